@@ -1,0 +1,41 @@
+// The user's three stored choices and their file, settings.json.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace petalune {
+
+class Shell;
+
+inline constexpr std::string_view kDefaultMode = "aruvel";
+inline constexpr std::string_view kDefaultFocus = "normal";
+
+struct AppSettings {
+  bool night = false;
+  std::string mode = std::string(kDefaultMode);
+  std::string focus = std::string(kDefaultFocus);
+  bool operator==(const AppSettings&) const = default;
+};
+
+bool is_known_mode(std::string_view mode);
+bool is_known_focus(std::string_view focus);
+
+// <config dir>/com.petalune/settings.json, or nullopt when the shell knows no
+// configuration folder. Touches nothing on disk.
+std::optional<std::filesystem::path> settings_path(Shell& shell);
+
+// Parses a settings text strictly; any fault gives the defaults for all three
+// fields, then mode and focus are normalised.
+AppSettings parse_settings(std::string_view text);
+// Reads and parses the file; never fails (defaults when anything is wrong).
+AppSettings load_settings(const std::optional<std::filesystem::path>& path);
+
+// The five-line form that save_settings writes (no final line feed).
+std::string format_settings(const AppSettings& settings);
+// Creates missing folders and writes the file in place; failures are dropped.
+void save_settings(const std::optional<std::filesystem::path>& path, const AppSettings& settings);
+
+}  // namespace petalune

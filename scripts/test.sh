@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds, and runs every test suite. Every suite runs even
+# when an earlier one fails; the exit status is non-zero when any failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh || exit 1
+bash scripts/build.sh || exit 1
+
+failed=()
+suite() {
+  local name=$1; shift
+  echo "==== $name"
+  "$@" || failed+=("$name")
+}
+
+suite "C++ unit tests" ctest --test-dir build --output-on-failure -j 2
+[ -d tests/page ] && suite "page unit tests" node --test tests/page/
+[ -d tests/browser ] && suite "browser tests" node --test --test-concurrency=1 tests/browser/
+[ -d tests/e2e ] && suite "end-to-end tests" node --test --test-concurrency=1 tests/e2e/
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "FAILED suites: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"
