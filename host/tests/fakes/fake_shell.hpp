@@ -1,0 +1,172 @@
+// A recording stand-in for the desktop shell, for unit tests of the core.
+// Every call is appended to one shared call log ("set_label pause 再開"), so
+// tests can check both what was asked and in which order. Each operation's
+// result can be set to fail.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace petalune::testing {
+
+// Thrown by FakeShell::exit so that tests can observe a [[noreturn]] exit.
+struct ExitCalled {
+  int code;
+};
+
+class CallLog {
+ public:
+  void add(std::string entry);
+  std::vector<std::string> entries() const;
+  // Entries that start with prefix, in order.
+  std::vector<std::string> matching(std::string_view prefix) const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+struct SentEvent {
+  std::string name;
+  std::string payload;
+  bool operator==(const SentEvent&) const = default;
+};
+
+class FakeWindow : public Window {
+ public:
+  explicit FakeWindow(CallLog& log) : log_(log) {}
+
+  Status set_ignore_mouse(bool ignore) override;
+  Status set_shadow(bool shadow) override;
+  Status set_visible_on_all_workspaces(bool visible) override;
+  Result<std::optional<Display>> current_display() override;
+  Status set_position(DevicePosition position) override;
+  Status set_size(DeviceSize size) override;
+  Result<DevicePosition> outer_position() override;
+  Result<double> scale_factor() override;
+  Status send(std::string_view event, std::string_view json_payload) override;
+
+  std::vector<SentEvent> sent() const;
+  // Blocks until at least n events were sent or the timeout passes.
+  bool wait_for_sent(std::size_t n, std::chrono::milliseconds timeout) const;
+
+  // What the reads answer; an Error makes the operation fail.
+  std::optional<Display> display;  // nullopt: no display reported
+  bool display_query_fails = false;
+  Result<DevicePosition> position = DevicePosition{0, 0};
+  Result<double> scale = 1.0;
+  // Names of operations that fail ("set_ignore_mouse", "set_position", "send", ...).
+  std::set<std::string> failing;
+
+ private:
+  Status record(std::string entry, const char* operation);
+
+  CallLog& log_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable sent_changed_;
+  std::vector<SentEvent> sent_;
+};
+
+class FakeShell : public Shell {
+ public:
+  FakeShell();
+  ~FakeShell() override;
+
+  // Shell
+  int run(ReadyHandler on_ready) override;
+  Status run_on_main_thread(std::function<void()> request) override;
+  Status set_activation_policy(ActivationPolicy policy) override;
+  std::shared_ptr<Window> window(std::string_view label) override;
+  Result<CursorPosition> cursor_position() override;
+  Result<MenuId> create_menu() override;
+  Result<EntryId> create_item(std::string_view id, std::string_view label, bool enabled) override;
+  Result<EntryId> create_check_item(std::string_view id, std::string_view label,
+                                    bool checked) override;
+  Result<EntryId> create_separator() override;
+  Status append(MenuId menu, EntryId entry) override;
+  Status set_label(EntryId entry, std::string_view label) override;
+  Status set_checked(EntryId entry, bool checked) override;
+  Status create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) override;
+  void set_menu_handler(MenuHandler handler) override;
+  Result<RgbaImage> decode_png(const std::filesystem::path& path) override;
+  Result<std::filesystem::path> resource_dir() override;
+  Result<std::filesystem::path> executable_path() override;
+  std::optional<std::filesystem::path> config_dir() override;
+  Status spawn(const std::vector<std::string>& argv) override;
+  Status open_url(std::string_view url) override;
+  Status show_about(const AboutBox& box) override;
+  [[noreturn]] void exit(int code) override;
+
+  // ---- Test controls ----
+
+  // The overlay window; set to nullptr to model a configuration without "main".
+  std::shared_ptr<FakeWindow> main_window;
+  CallLog log;
+
+  // What run() does: by default it calls on_ready(windows_created) and returns exit_code.
+  Status windows_created;
+  int exit_code = 0;
+
+  Result<CursorPosition> cursor = CursorPosition{0, 0};
+  Result<std::filesystem::path> resources = std::filesystem::path("/resources");
+  Result<std::filesystem::path> executable = std::filesystem::path("/app/bin/petalune");
+  std::optional<std::filesystem::path> config;  // nullopt: no home folder
+  // decode_png succeeds (a 1×1 image) for a path whose file exists, unless failing has "decode_png".
+  std::set<std::string> failing;
+  // When set, run_on_main_thread answers this error without running the request.
+  bool main_loop_gone = false;
+
+  // The menu as built: entries in the order appended to any menu.
+  struct Entry {
+    enum class Kind { item, check, separator } kind;
+    std::string id;
+    std::string label;
+    bool enabled = true;
+    bool checked = false;
+  };
+  const Entry& entry(EntryId id) const { return entries_.at(id.value); }
+  const Entry* entry_by_id(std::string_view id) const;
+  std::vector<Entry> appended_entries() const;
+  bool has_status_item() const { return status_item_.has_value(); }
+  struct StatusItem {
+    MenuId menu;
+    RgbaImage icon;
+    std::string tooltip;
+  };
+  const std::optional<StatusItem>& status_item() const { return status_item_; }
+  const MenuHandler& menu_handler() const { return handler_; }
+  // Activates an entry as the user would: calls the handler with its id.
+  void click(std::string_view id);
+
+  std::vector<std::vector<std::string>> spawned;
+  std::vector<std::string> opened_urls;
+  std::vector<AboutBox> about_boxes;
+  std::vector<std::filesystem::path> decoded;
+
+  // The thread that counts as the main thread (the one that built the fake).
+  std::thread::id main_thread_id;
+  // Requests made from other threads, counted.
+  std::atomic<int> main_thread_requests{0};
+
+ private:
+  Status fail_if(const char* operation);
+
+  std::vector<Entry> entries_;
+  std::vector<std::pair<MenuId, EntryId>> appended_;
+  std::uint32_t next_menu_ = 1;
+  std::optional<StatusItem> status_item_;
+  MenuHandler handler_;
+  std::mutex main_mutex_;  // serialises "main thread" work across threads
+};
+
+}  // namespace petalune::testing
