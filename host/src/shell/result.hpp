@@ -50,7 +50,9 @@ class [[nodiscard]] Status {
   bool failed_ = false;
 };
 
-inline Status success() { return {}; }
+inline Status success() {
+  return {};
+}
 
 // Marks a dropped result where dropping it is the documented behaviour.
 template <class R>

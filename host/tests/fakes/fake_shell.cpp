@@ -8,7 +8,9 @@ namespace petalune::testing {
 
 namespace {
 
-std::string flag(bool value) { return value ? "true" : "false"; }
+std::string flag(bool value) {
+  return value ? "true" : "false";
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ std::vector<std::string> CallLog::matching(std::string_view prefix) const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> found;
   for (const auto& e : entries_) {
-    if (std::string_view(e).substr(0, prefix.size()) == prefix) found.push_back(e);
+    if (std::string_view(e).substr(0, prefix.size()) == prefix)
+      found.push_back(e);
   }
   return found;
 }
@@ -41,8 +44,9 @@ void CallLog::clear() {
 // ---- FakeWindow ----
 
 Status FakeWindow::record(std::string entry, const char* operation) {
-  log_.add(std::move(entry));
-  if (failing.count(operation)) return Error{std::string(operation) + " failed"};
+  log_->add(std::move(entry));
+  if (failing.count(operation))
+    return Error{std::string(operation) + " failed"};
   return success();
 }
 
@@ -60,8 +64,9 @@ Status FakeWindow::set_visible_on_all_workspaces(bool visible) {
 }
 
 Result<std::optional<Display>> FakeWindow::current_display() {
-  log_.add("window.current_display");
-  if (display_query_fails) return Error{"display query failed"};
+  log_->add("window.current_display");
+  if (display_query_fails)
+    return Error{"display query failed"};
   return display;
 }
 
@@ -76,18 +81,19 @@ Status FakeWindow::set_size(DeviceSize s) {
 }
 
 Result<DevicePosition> FakeWindow::outer_position() {
-  log_.add("window.outer_position");
+  log_->add("window.outer_position");
   return position;
 }
 
 Result<double> FakeWindow::scale_factor() {
-  log_.add("window.scale_factor");
+  log_->add("window.scale_factor");
   return scale;
 }
 
 Status FakeWindow::send(std::string_view event, std::string_view json_payload) {
-  log_.add("window.send " + std::string(event) + " " + std::string(json_payload));
-  if (failing.count("send")) return Error{"send failed"};
+  log_->add("window.send " + std::string(event) + " " + std::string(json_payload));
+  if (failing.count("send"))
+    return Error{"send failed"};
   {
     std::lock_guard lock(mutex_);
     sent_.push_back({std::string(event), std::string(json_payload)});
@@ -109,12 +115,14 @@ bool FakeWindow::wait_for_sent(std::size_t n, std::chrono::milliseconds timeout)
 // ---- FakeShell ----
 
 FakeShell::FakeShell()
-    : main_window(std::make_shared<FakeWindow>(log)), main_thread_id(std::this_thread::get_id()) {}
+    : main_window(std::make_shared<FakeWindow>(shared_log)),
+      main_thread_id(std::this_thread::get_id()) {}
 
 FakeShell::~FakeShell() = default;
 
 Status FakeShell::fail_if(const char* operation) {
-  if (failing.count(operation)) return Error{std::string(operation) + " failed"};
+  if (failing.count(operation))
+    return Error{std::string(operation) + " failed"};
   return success();
 }
 
@@ -125,8 +133,10 @@ int FakeShell::run(ReadyHandler on_ready) {
 }
 
 Status FakeShell::run_on_main_thread(std::function<void()> request) {
-  if (main_loop_gone) return Error{"the event loop is gone"};
-  if (std::this_thread::get_id() != main_thread_id) ++main_thread_requests;
+  if (main_loop_gone)
+    return Error{"the event loop is gone"};
+  if (std::this_thread::get_id() != main_thread_id)
+    ++main_thread_requests;
   std::lock_guard lock(main_mutex_);
   request();
   return success();
@@ -140,7 +150,8 @@ Status FakeShell::set_activation_policy(ActivationPolicy policy) {
 
 std::shared_ptr<Window> FakeShell::window(std::string_view label) {
   log.add("shell.window " + std::string(label));
-  if (label == kMainWindowLabel) return main_window;
+  if (label == kMainWindowLabel)
+    return main_window;
   return nullptr;
 }
 
@@ -151,13 +162,15 @@ Result<CursorPosition> FakeShell::cursor_position() {
 
 Result<MenuId> FakeShell::create_menu() {
   log.add("shell.create_menu");
-  if (auto s = fail_if("create_menu"); !s) return s.error();
+  if (auto s = fail_if("create_menu"); !s)
+    return s.error();
   return MenuId{next_menu_++};
 }
 
 Result<EntryId> FakeShell::create_item(std::string_view id, std::string_view label, bool enabled) {
   log.add("shell.create_item " + std::string(id) + " " + std::string(label) + " " + flag(enabled));
-  if (auto s = fail_if("create_item"); !s) return s.error();
+  if (auto s = fail_if("create_item"); !s)
+    return s.error();
   entries_.push_back({Entry::Kind::item, std::string(id), std::string(label), enabled, false});
   return EntryId{static_cast<std::uint32_t>(entries_.size() - 1)};
 }
@@ -166,43 +179,48 @@ Result<EntryId> FakeShell::create_check_item(std::string_view id, std::string_vi
                                              bool checked) {
   log.add("shell.create_check_item " + std::string(id) + " " + std::string(label) + " " +
           flag(checked));
-  if (auto s = fail_if("create_check_item"); !s) return s.error();
+  if (auto s = fail_if("create_check_item"); !s)
+    return s.error();
   entries_.push_back({Entry::Kind::check, std::string(id), std::string(label), true, checked});
   return EntryId{static_cast<std::uint32_t>(entries_.size() - 1)};
 }
 
 Result<EntryId> FakeShell::create_separator() {
   log.add("shell.create_separator");
-  if (auto s = fail_if("create_separator"); !s) return s.error();
+  if (auto s = fail_if("create_separator"); !s)
+    return s.error();
   entries_.push_back({Entry::Kind::separator, "", "", true, false});
   return EntryId{static_cast<std::uint32_t>(entries_.size() - 1)};
 }
 
 Status FakeShell::append(MenuId menu, EntryId entry) {
   log.add("shell.append " + std::to_string(entry.value));
-  if (auto s = fail_if("append"); !s) return s;
+  if (auto s = fail_if("append"); !s)
+    return s;
   appended_.emplace_back(menu, entry);
   return success();
 }
 
 Status FakeShell::set_label(EntryId entry, std::string_view label) {
   log.add("shell.set_label " + entries_.at(entry.value).id + " " + std::string(label));
-  if (auto s = fail_if("set_label"); !s) return s;
+  if (auto s = fail_if("set_label"); !s)
+    return s;
   entries_.at(entry.value).label = std::string(label);
   return success();
 }
 
 Status FakeShell::set_checked(EntryId entry, bool checked) {
   log.add("shell.set_checked " + entries_.at(entry.value).id + " " + flag(checked));
-  if (auto s = fail_if("set_checked"); !s) return s;
+  if (auto s = fail_if("set_checked"); !s)
+    return s;
   entries_.at(entry.value).checked = checked;
   return success();
 }
 
-Status FakeShell::create_status_item(MenuId menu, const RgbaImage& icon,
-                                     std::string_view tooltip) {
+Status FakeShell::create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) {
   log.add("shell.create_status_item " + std::string(tooltip));
-  if (auto s = fail_if("create_status_item"); !s) return s;
+  if (auto s = fail_if("create_status_item"); !s)
+    return s;
   status_item_ = StatusItem{menu, icon, std::string(tooltip)};
   return success();
 }
@@ -215,9 +233,11 @@ void FakeShell::set_menu_handler(MenuHandler handler) {
 Result<RgbaImage> FakeShell::decode_png(const std::filesystem::path& path) {
   log.add("shell.decode_png " + path.string());
   decoded.push_back(path);
-  if (auto s = fail_if("decode_png"); !s) return s.error();
+  if (auto s = fail_if("decode_png"); !s)
+    return s.error();
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return Error{"no such file: " + path.string()};
+  if (!std::filesystem::exists(path, ec))
+    return Error{"no such file: " + path.string()};
   return RgbaImage{1, 1, {255, 255, 255, 255}};
 }
 
@@ -238,7 +258,8 @@ std::optional<std::filesystem::path> FakeShell::config_dir() {
 
 Status FakeShell::spawn(const std::vector<std::string>& argv) {
   std::string entry = "shell.spawn";
-  for (const auto& a : argv) entry += " " + a;
+  for (const auto& a : argv)
+    entry += " " + a;
   log.add(entry);
   spawned.push_back(argv);
   return fail_if("spawn");
@@ -263,19 +284,22 @@ void FakeShell::exit(int code) {
 
 const FakeShell::Entry* FakeShell::entry_by_id(std::string_view id) const {
   for (const auto& e : entries_) {
-    if (e.kind != Entry::Kind::separator && e.id == id) return &e;
+    if (e.kind != Entry::Kind::separator && e.id == id)
+      return &e;
   }
   return nullptr;
 }
 
 std::vector<FakeShell::Entry> FakeShell::appended_entries() const {
   std::vector<Entry> result;
-  for (const auto& [menu, entry] : appended_) result.push_back(entries_.at(entry.value));
+  for (const auto& [menu, entry] : appended_)
+    result.push_back(entries_.at(entry.value));
   return result;
 }
 
 void FakeShell::click(std::string_view id) {
-  if (handler_) handler_(id);
+  if (handler_)
+    handler_(id);
 }
 
 }  // namespace petalune::testing

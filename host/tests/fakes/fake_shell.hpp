@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -44,7 +45,8 @@ struct SentEvent {
 
 class FakeWindow : public Window {
  public:
-  explicit FakeWindow(CallLog& log) : log_(log) {}
+  // The log is shared so that a detached thread may outlive the test's shell.
+  explicit FakeWindow(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
 
   Status set_ignore_mouse(bool ignore) override;
   Status set_shadow(bool shadow) override;
@@ -71,7 +73,7 @@ class FakeWindow : public Window {
  private:
   Status record(std::string entry, const char* operation);
 
-  CallLog& log_;
+  std::shared_ptr<CallLog> log_;
   mutable std::mutex mutex_;
   mutable std::condition_variable sent_changed_;
   std::vector<SentEvent> sent_;
@@ -109,9 +111,10 @@ class FakeShell : public Shell {
 
   // ---- Test controls ----
 
+  std::shared_ptr<CallLog> shared_log = std::make_shared<CallLog>();
+  CallLog& log = *shared_log;
   // The overlay window; set to nullptr to model a configuration without "main".
   std::shared_ptr<FakeWindow> main_window;
-  CallLog log;
 
   // What run() does: by default it calls on_ready(windows_created) and returns exit_code.
   Status windows_created;
@@ -121,7 +124,8 @@ class FakeShell : public Shell {
   Result<std::filesystem::path> resources = std::filesystem::path("/resources");
   Result<std::filesystem::path> executable = std::filesystem::path("/app/bin/petalune");
   std::optional<std::filesystem::path> config;  // nullopt: no home folder
-  // decode_png succeeds (a 1×1 image) for a path whose file exists, unless failing has "decode_png".
+  // decode_png succeeds (a 1×1 image) for a path whose file exists, unless failing has
+  // "decode_png".
   std::set<std::string> failing;
   // When set, run_on_main_thread answers this error without running the request.
   bool main_loop_gone = false;
