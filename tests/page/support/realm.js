@@ -87,6 +87,8 @@ function loadPage(options = {}) {
     frames,
     /** Evaluates an expression among the page's top-level names. */
     run: (code) => vm.runInContext(code, context),
+    /** Like run, but copies the value into this realm for deep comparison. */
+    get: (code) => structuredClone(vm.runInContext(code, context)),
     /** Replaces the random source, e.g. with a list of chosen values. */
     setRandom: (next) => {
       randomSource.next = next;
