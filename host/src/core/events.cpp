@@ -1,0 +1,53 @@
+// Payloads of the host-to-page events and the senders built on them. Payloads
+// are compact JSON; a failed send is the caller's to drop.
+#include "core/events.hpp"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "shell/shell.hpp"
+
+namespace petalune {
+
+namespace {
+
+std::string json_number(double value) {
+  // JSON has no NaN or infinity; the page ignores a coordinate that is null.
+  if (!std::isfinite(value))
+    return "null";
+  return nlohmann::json(value).dump();
+}
+
+}  // namespace
+
+std::string bool_payload(bool value) {
+  return value ? "true" : "false";
+}
+
+std::string string_payload(std::string_view text) {
+  // Bytes that are not UTF-8 become U+FFFD rather than an exception, so the
+  // payload is always valid JSON.
+  return nlohmann::json(std::string(text))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string cursor_payload(double x, double y) {
+  return "[" + json_number(x) + "," + json_number(y) + "]";
+}
+
+Status send_paused(Window& window, bool paused) {
+  return window.send(kPausedChanged, bool_payload(paused));
+}
+
+Status send_cursor(Window& window, double x, double y) {
+  return window.send(kCursorMoved, cursor_payload(x, y));
+}
+
+void emit_settings(Window& window, const AppSettings& settings) {
+  // Each send stands alone: a failure does not keep the others from the page.
+  ignore(window.send(kNightChanged, bool_payload(settings.night)));
+  ignore(window.send(kModeChanged, string_payload(settings.mode)));
+  ignore(window.send(kFocusChanged, string_payload(settings.focus)));
+}
+
+}  // namespace petalune
