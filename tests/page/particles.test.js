@@ -1,0 +1,389 @@
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadPage, sequence } = require('./support/realm');
+
+const TAU = Math.PI * 2;
+const close = (actual, expected, message) =>
+  assert.ok(Math.abs(actual - expected) < 1e-9, `${message}: expected ${expected}, got ${actual}`);
+
+// Distinct, spread-out draws, so that a field taking the wrong draw shows.
+const DRAWS = Array.from({ length: 40 }, (_, k) => ((k * 0.618034 + 0.05) % 0.98) + 0.01);
+
+function pageWithHelpers(options = { width: 1000, height: 800 }) {
+  const page = loadPage(options);
+  page.run(`
+    globalThis.spriteOf = (sprite) => {
+      for (const kind of ['petal', 'flower', 'leaf']) {
+        for (const [key, value] of spriteAssets[kind]) if (value === sprite) return kind + ':' + key;
+      }
+      return null;
+    };
+    globalThis.plain = (p) => {
+      const copy = { ...p };
+      if ('sprite' in p) copy.sprite = spriteOf(p.sprite);
+      if (p.color) copy.color = { ...p.color };
+      delete copy.outerStops; delete copy.innerStops;
+      return copy;
+    };
+  `);
+  return page;
+}
+
+// Checks that a reset takes its draws in order, each field from its range.
+function expectDraws(page, construct, fields, draws = DRAWS) {
+  page.setRandom(sequence(draws));
+  const particle = page.get(`plain(${construct})`);
+  const palettes = page.get('({ petalColors, veridelleColors })');
+  fields.forEach(([name, kind, a, b], k) => {
+    const u = draws[k];
+    const label = `${construct}: ${name} (draw ${k})`;
+    if (kind === 'range') close(particle[name], a + u * (b - a), label);
+    else if (kind === 'pick') assert.deepEqual(particle[name], palettes[a][Math.floor(u * 6)], label);
+    else if (kind === 'below') assert.equal(particle[name], u < a, label);
+    else if (kind === 'flip') assert.equal(particle[name], u < 0.5 ? -1 : 1, label);
+    else throw new Error(`unknown kind ${kind}`);
+  });
+  return particle;
+}
+
+const W = 1000;
+const H = 800;
+
+const DRIFT_FIELDS = (initial) => [
+  ['x', 'range', -0.12 * W, 1.08 * W],
+  ['y', 'range', ...(initial ? [-0.2 * H, 1.05 * H] : [-120, -20])],
+  ['size', 'range', 7, 18],
+  ['phase', 'range', 0, TAU],
+  ['orbit', 'range', 6, 34],
+  ['orbitSpeed', 'range', 0.001, 0.003],
+  ['vx', 'range', -0.12, 0.16],
+  ['vy', 'range', 0.14, 0.72],
+  ['spin', 'range', -0.012, 0.012],
+  ['rotation', 'range', 0, TAU],
+  ['alpha', 'range', 0.36, 0.78],
+  ['color', 'pick', 'petalColors'],
+  ['isFlower', 'below', 0.34],
+  ['flip', 'flip'],
+];
+
+test('a blossom picks its fields in order from their ranges, placed by its initial flag', () => {
+  const page = pageWithHelpers();
+  for (const initial of [true, false]) {
+    const drift = expectDraws(page, `new AruvelDrift(${initial})`, DRIFT_FIELDS(initial));
+    const kind = drift.isFlower ? 'flower' : 'petal';
+    const { r, g, b } = drift.color;
+    assert.equal(drift.sprite, `${kind}:${r}-${g}-${b}`);
+  }
+  // A respawn without an argument is a respawn above the window.
+  page.setRandom(sequence(DRAWS));
+  const y = page.run('(() => { const d = aruvelDrifts[0]; d.reset(); return d.y; })()');
+  close(y, -120 + DRAWS[1] * 100, 'reset() places above the top');
+});
+
+test('a leafy-mode particle reruns the blossom draws, then picks its own colour, kind, alpha and size', () => {
+  const page = pageWithHelpers();
+  const base = DRIFT_FIELDS(true);
+  const cases = [
+    // colour draw, flower draw: a pink flower, a green leaf with its flower flag, a pink petal
+    { colorU: 0.2, flowerU: 0.1, green: false, sprite: 'flower' },
+    { colorU: 0.7, flowerU: 0.1, green: true, sprite: 'leaf' },
+    { colorU: 0.4, flowerU: 0.5, green: false, sprite: 'petal' },
+  ];
+  for (const { colorU, flowerU, green, sprite } of cases) {
+    const draws = [...DRAWS.slice(0, base.length), colorU, flowerU, 0.3, 0.6];
+    page.setRandom(sequence(draws));
+    const particle = page.get('plain(new VeridelleDrift(true))');
+    // Position and motion keep the blossom draws; alpha and size are drawn anew.
+    base.forEach(([field, kind, lo, hi], k) => {
+      if (kind === 'range' && field !== 'size' && field !== 'alpha') {
+        close(particle[field], lo + draws[k] * (hi - lo), field);
+      }
+    });
+    assert.equal(particle.flip, draws[13] < 0.5 ? -1 : 1);
+    const color = page.get(`veridelleColors[${Math.floor(colorU * 6)}]`);
+    assert.deepEqual(particle.color, color);
+    assert.equal(particle.isFlower, flowerU < 0.22);
+    assert.equal(particle.isGreen, green);
+    const [alphaLo, alphaHi] = green ? [0.26, 0.58] : [0.28, 0.68];
+    const [sizeLo, sizeHi] = green ? [5, 13] : [6, 16];
+    close(particle.alpha, alphaLo + 0.3 * (alphaHi - alphaLo), 'alpha');
+    close(particle.size, sizeLo + 0.6 * (sizeHi - sizeLo), 'size');
+    assert.equal(particle.sprite, `${sprite}:${color.r}-${color.g}-${color.b}`);
+  }
+});
+
+test('lights, sparks and sparkles pick their fields in order from their ranges', () => {
+  const page = pageWithHelpers();
+  const cases = [
+    [
+      'MagicLight',
+      (initial) => [
+        ['x', 'range', -0.1 * W, 1.1 * W],
+        ['y', 'range', ...(initial ? [0, H] : [H + 20, H + 180])],
+        ['size', 'range', 2.2, 8],
+        ['phase', 'range', 0, TAU],
+        ['orbit', 'range', 8, 42],
+        ['orbitSpeed', 'range', 0.0012, 0.0038],
+        ['vx', 'range', -0.2, 0.2],
+        ['vy', 'range', -0.9, -0.28],
+        ['spin', 'range', -0.02, 0.02],
+        ['alpha', 'range', 0.22, 0.58],
+        ['hue', 'range', 292, 334],
+      ],
+    ],
+    [
+      'SparkLine',
+      (initial) => [
+        ['x', 'range', -0.08 * W, 1.08 * W],
+        ['y', 'range', ...(initial ? [0, H] : [H + 40, H + 180])],
+        ['length', 'range', 14, 58],
+        ['size', 'range', 1.4, 3.8],
+        ['phase', 'range', 0, TAU],
+        ['vx', 'range', -0.32, 0.34],
+        ['vy', 'range', -1.15, -0.32],
+        ['rotation', 'range', 0, TAU],
+        ['spin', 'range', -0.018, 0.018],
+        ['alpha', 'range', 0.34, 0.82],
+        ['hue', 'range', 292, 344],
+      ],
+    ],
+    [
+      'Sparkle',
+      (initial) => [
+        ['x', 'range', 0, W],
+        ['y', 'range', ...(initial ? [0, H] : [0.2 * H, H + 80])],
+        ['size', 'range', 0.7, 2.4],
+        ['phase', 'range', 0, TAU],
+        ['driftX', 'range', -0.12, 0.25],
+        ['driftY', 'range', -0.32, -0.06],
+        ['maxAlpha', 'range', 0.1, 0.38],
+      ],
+    ],
+  ];
+  for (const [name, fields] of cases) {
+    for (const initial of [true, false]) expectDraws(page, `new ${name}(${initial})`, fields(initial));
+  }
+});
+
+test('particles that leave the scene are recycled into their respawn bands; others stay in play', () => {
+  const page = pageWithHelpers({ width: W, height: H });
+  page.run("state.focus = 'normal'");
+  const cases = [
+    // class, fields that put it out (or not), respawned?, respawn band for y, band for x
+    ['AruvelDrift', { y: H + 81 }, true, [-120, -20], [-0.12 * W, 1.08 * W]],
+    ['AruvelDrift', { x: -121 }, true, [-120, -20], [-0.12 * W, 1.08 * W]],
+    ['AruvelDrift', { x: W + 141 }, true, [-120, -20], [-0.12 * W, 1.08 * W]],
+    ['AruvelDrift', { y: -900 }, false],
+    ['VeridelleDrift', { y: H + 81 }, true, [-120, -20], [-0.12 * W, 1.08 * W]],
+    ['MagicLight', { y: -81 }, true, [H + 20, H + 180], [-0.1 * W, 1.1 * W]],
+    ['MagicLight', { x: -141 }, true, [H + 20, H + 180], [-0.1 * W, 1.1 * W]],
+    ['MagicLight', { y: H + 900 }, false],
+    ['SparkLine', { y: -91 }, true, [H + 40, H + 180], [-0.08 * W, 1.08 * W]],
+    ['SparkLine', { x: W + 141 }, true, [H + 40, H + 180], [-0.08 * W, 1.08 * W]],
+    ['SparkLine', { y: H + 900 }, false],
+    ['Sparkle', { y: -21 }, true, [0.2 * H, H + 80], [0, W]],
+    ['Sparkle', { x: -21 }, true, [0.2 * H, H + 80], [0, W]],
+    ['Sparkle', { x: W + 21 }, true, [0.2 * H, H + 80], [0, W]],
+  ];
+  for (const [name, fields, respawned, yBand, xBand] of cases) {
+    const label = `${name} ${JSON.stringify(fields)}`;
+    for (let trial = 0; trial < 20; trial += 1) {
+      const after = page.get(`(() => {
+        const p = new ${name}(true);
+        Object.assign(p, { vx: 0, vy: 0, driftX: 0, driftY: 0, orbit: 0 }, ${JSON.stringify(fields)});
+        const before = { ...p };
+        p.update(0);
+        return { moved: plain(p), before: plain(before) };
+      })()`);
+      if (!respawned) {
+        assert.equal(after.moved.size, after.before.size, `${label} stays in play`);
+        continue;
+      }
+      const { x, y } = after.moved;
+      assert.ok(y >= yBand[0] && y <= yBand[1], `${label}: y ${y} in ${yBand}`);
+      assert.ok(x >= xBand[0] && x <= xBand[1], `${label}: x ${x} in ${xBand}`);
+    }
+  }
+});
+
+test('one frame of motion adds velocity, sway, bob and wind, scaled by the strength speed', () => {
+  const page = pageWithHelpers();
+  page.run('state.windX = 0.9; state.windY = -0.4');
+  const time = 1234;
+  const drift = { x: 500, y: 300, vx: 0.1, vy: 0.5, orbit: 20, orbitSpeed: 0.002, phase: 0.7, spin: 0.01, rotation: 1 };
+  const light = { x: 500, y: 300, vx: 0.1, vy: -0.5, orbit: 20, orbitSpeed: 0.002, phase: 0.7, spin: 0.3 };
+  const spark = { x: 500, y: 300, vx: 0.1, vy: -0.5, phase: 0.7, spin: 0.01, rotation: 1 };
+  const sparkle = { x: 500, y: 300, driftX: 0.2, driftY: -0.1, phase: 0.7, maxAlpha: 0.3 };
+  const sway = Math.sin(time * 0.002 + 0.7) * 20;
+  for (const [focus, s] of [['normal', 1], ['quiet', 0.78], ['play', 1.18]]) {
+    page.run(`state.focus = '${focus}'`);
+    const step = (name, fields) =>
+      page.get(`(() => { const p = new ${name}(true); Object.assign(p, ${JSON.stringify(fields)}); p.update(${time}); return plain(p); })()`);
+
+    for (const name of ['AruvelDrift', 'VeridelleDrift']) {
+      const p = step(name, drift);
+      close(p.x, 500 + (0.1 + sway * 0.018 + 0.9 * 0.28) * s, `${name} x ${focus}`);
+      close(p.y, 300 + (0.5 + Math.cos(time * 0.002 * 0.82 + 0.7) * 0.18 - 0.4 * 0.2) * s, `${name} y ${focus}`);
+      close(p.rotation, 1 + 0.01 + 0.1 * 0.01, `${name} rotation is not scaled`);
+    }
+
+    const l = step('MagicLight', light);
+    close(l.x, 500 + (0.1 + sway * 0.018 + 0.9 * 0.08) * s, `light x ${focus}`);
+    close(l.y, 300 + (-0.5 + Math.cos(time * 0.002 * 0.8 + 0.7) * 0.18 - 0.4 * 0.04) * s, `light y ${focus}`);
+    close(l.spin, 0.3 + Math.sin(time * 0.0007 + 0.7) * 0.0009, 'light spin wobble is not scaled');
+
+    const k = step('SparkLine', spark);
+    close(k.x, 500 + (0.1 + 0.9 * 0.12 + Math.sin(time * 0.001 + 0.7) * 0.18) * s, `spark x ${focus}`);
+    close(k.y, 300 + (-0.5 - 0.4 * 0.05) * s, `spark y ${focus}`);
+    close(k.rotation, 1.01, 'spark turn is not scaled');
+
+    const e = step('Sparkle', sparkle);
+    close(e.x, 500 + 0.2 + 0.9 * 0.03, 'sparkles ignore the strength');
+    close(e.y, 299.9, 'sparkle y');
+    close(e.alpha, ((Math.sin(time * 0.002 + 0.7) + 1) / 2) * 0.3, 'sparkle fade');
+  }
+});
+
+test('a blossom is pushed by its own radius and strength, a flagged leaf like a flower', () => {
+  const page = pageWithHelpers();
+  page.run('updatePointer(500, 300); updatePointer(500, 300)');
+  const pushed = (name, isFlower, isGreen, distance) =>
+    page.get(`(() => {
+      const p = new ${name}(true);
+      Object.assign(p, { x: 500 + ${distance}, y: 300, vx: 0, vy: 0, spin: 0, orbit: 0, isFlower: ${isFlower}, isGreen: ${isGreen} });
+      const before = p.vx;
+      p.update(0);
+      return p.vx - before;
+    })()`);
+  // At 110 px a petal (radius 118) is pushed, a flower (radius 104) is not.
+  assert.ok(pushed('AruvelDrift', false, false, 110) > 0);
+  assert.equal(pushed('AruvelDrift', true, false, 110), 0);
+  assert.equal(pushed('VeridelleDrift', true, true, 110), 0, 'a leaf with the flower flag');
+  assert.ok(pushed('VeridelleDrift', false, true, 110) > 0);
+  close(pushed('AruvelDrift', true, false, 52), 0.25 * 4.8, 'flower force at half its radius');
+  close(pushed('MagicLight', false, false, 61), 0.25 * 5.2, 'light force at half its radius');
+  close(pushed('SparkLine', false, false, 63), 0.25 * 6.5, 'spark force at half its radius');
+});
+
+test('blossoms and leaves are stamped with their size, opacity and mirror under the strength', () => {
+  const page = pageWithHelpers();
+  page.run(`
+    globalThis.stamps = [];
+    const original = drawSprite;
+    globalThis.drawSprite = (...args) => { stamps.push([spriteOf(args[0]), ...args.slice(1)]); return original(...args); };
+  `);
+  const cases = [
+    // class, flags, expected size factor, alpha factor, mirror taken from flip?
+    ['AruvelDrift', { isFlower: true }, 1.22, 0.74, false, 'flower'],
+    ['AruvelDrift', { isFlower: false }, 1, 1, true, 'petal'],
+    ['VeridelleDrift', { isFlower: true, isGreen: false }, 1.22, 0.74, false, 'flower'],
+    ['VeridelleDrift', { isFlower: true, isGreen: true }, 1, 1, true, 'leaf'],
+  ];
+  for (const [focus, p] of [['play', { size: 1.12, alpha: 1.18 }], ['quiet', { size: 0.82, alpha: 0.58 }]]) {
+    page.run(`state.focus = '${focus}'`);
+    for (const [name, flags, sizeFactor, alphaFactor, mirrored, kind] of cases) {
+      page.run('stamps.length = 0');
+      const sprite = { petal: 'petalColors[1]', flower: 'petalColors[1]', leaf: 'veridelleColors[4]' }[kind];
+      page.run(`(() => {
+        const d = new ${name}(true);
+        Object.assign(d, ${JSON.stringify(flags)}, { x: 10, y: 20, size: 10, rotation: 0.5, alpha: 0.5, flip: -1 });
+        d.sprite = getSprite('${kind}', ${sprite});
+        d.draw();
+      })()`);
+      const [[spriteName, x, y, size, rotation, alpha, flip]] = page.get('stamps');
+      const label = `${name} ${JSON.stringify(flags)} ${focus}`;
+      assert.match(spriteName, new RegExp(`^${kind}:`), label);
+      assert.deepEqual([x, y, rotation], [10, 20, 0.5], label);
+      close(size, 10 * p.size * sizeFactor, `${label} size`);
+      close(alpha, 0.5 * alphaFactor * p.alpha, `${label} alpha`);
+      assert.equal(flip, mirrored ? -1 : 1, `${label} mirror`);
+    }
+  }
+});
+
+test('a magic light glows additively at its drawn offset with two hue-based glows', () => {
+  const page = pageWithHelpers();
+  page.run("state.focus = 'play'");
+  const time = 500;
+  // Draw order: x, y, size 4, phase 0.3, orbit 20, orbitSpeed 0.002, vx, vy, spin 0.25, alpha 0.5, hue 300.
+  page.setRandom(sequence([0.5, 0.5, (4 - 2.2) / 5.8, 0.3 / TAU, (20 - 8) / 34, (0.002 - 0.0012) / 0.0026, 0.5, 0.5, (0.25 + 0.02) / 0.04, (0.5 - 0.22) / 0.36, 8 / 42]));
+  page.ctx.clearLog();
+  page.run(`(() => { const l = new MagicLight(true); l.x = 100; l.y = 200; l.draw(${time}); })()`);
+  const calls = page.ctx.calls;
+  const angle = time * 0.002 + 0.3;
+  const translate = calls.find((c) => c.op === 'translate');
+  close(translate.args[0], 100 + Math.sin(angle) * 20 * 0.24, 'drawn x');
+  close(translate.args[1], 200 + Math.cos(angle) * 20 * 0.12, 'drawn y');
+  close(calls.find((c) => c.op === 'rotate').args[0], 0.25, 'turned by its spin');
+  const gradients = calls.filter((c) => c.op === 'createRadialGradient');
+  const fills = calls.filter((c) => c.op === 'fillRect');
+  const a = 0.5 * (0.72 + Math.sin(time * 0.004 + 0.3) * 0.28) * 1.18;
+  const r = 4 * 1.12;
+  assert.equal(gradients.length, 2);
+  for (const [i, radius] of [[0, r * 5.2], [1, r * 1.7]]) {
+    close(gradients[i].args[5], radius, `glow ${i} radius`);
+    close(fills[i].alpha, a, `glow ${i} alpha`);
+    assert.equal(fills[i].composite, 'lighter');
+  }
+  const hue = 292 + (8 / 42) * 42;
+  const stopTexts = gradients.map((g) => g.gradient.stops.map(([o, c]) => `${o} ${c}`));
+  assert.deepEqual(stopTexts, [
+    [`0 hsla(${hue}, 96%, 88%, 0.34)`, `0.42 hsla(${hue + 24}, 92%, 72%, 0.11)`, `1 hsla(${hue}, 96%, 60%, 0)`],
+    [`0 hsla(${hue + 8}, 100%, 94%, 0.68)`, `0.62 hsla(${hue}, 100%, 82%, 0.22)`, `1 hsla(${hue}, 100%, 70%, 0)`],
+  ]);
+  assert.equal(page.ctx.stack.length, 0);
+});
+
+test('a spark draws two long and two short rays, a core and a halo, hues past 360 kept as given', () => {
+  const page = pageWithHelpers();
+  page.run("state.focus = 'normal'");
+  const time = 800;
+  // Draw order: x, y, length, size, phase, vx, vy, rotation, spin, alpha, hue 343.
+  page.setRandom(sequence([0.5, 0.5, (40 - 14) / 44, (2 - 1.4) / 2.4, 0.1 / TAU, 0.5, 0.5, 0, 0.5, (0.6 - 0.34) / 0.48, 51 / 52]));
+  page.ctx.clearLog();
+  page.run(`(() => { const s = new SparkLine(true); s.x = 50; s.y = 60; s.draw(${time}); })()`);
+  const a = 0.6 * (0.74 + Math.sin(time * 0.005 + 0.1) * 0.26);
+  const core = 2 * 1.8;
+  const fills = page.ctx.ops('fill');
+  assert.equal(fills.length, 6);
+  const rayAlpha = [0.52, 0.34, 0.52, 0.34];
+  rayAlpha.forEach((factor, k) => {
+    close(fills[k].alpha, a * factor, `ray ${k} alpha`);
+    assert.equal(fills[k].fillStyle, 'hsl(361, 100%, 94%)');
+  });
+  close(fills[4].alpha, a * 0.72, 'core alpha');
+  assert.equal(fills[4].fillStyle, 'hsl(363, 100%, 96%)');
+  close(fills[5].alpha, a * 0.18, 'halo alpha');
+  assert.equal(fills[5].fillStyle, 'hsl(343, 100%, 82%)');
+  const arcs = page.ctx.ops('arc');
+  close(arcs[0].args[2], core * 1.15, 'core radius');
+  close(arcs[1].args[2], core * 3.6, 'halo radius');
+  // The long ray reaches its tip at the full length, the short one at 0.68 of it.
+  const tips = page.ctx.ops('quadraticCurveTo').filter((_, i) => i % 4 === 0).map((c) => c.args[2]);
+  tips.forEach((tip, k) => close(tip, k % 2 === 0 ? 40 : 40 * 0.68, `ray ${k} tip`));
+  assert.ok(fills.every((c) => c.composite === 'source-over'));
+  assert.equal(page.ctx.stack.length, 0);
+});
+
+test('sparkles show only with the night sky and above a faint threshold', () => {
+  const page = pageWithHelpers();
+  const cases = [
+    [true, 0.3, true],
+    [true, 0.021, true],
+    [true, 0.02, false],
+    [false, 0.3, false],
+  ];
+  for (const [night, alpha, drawn] of cases) {
+    page.run(`state.showNight = ${night}`);
+    page.ctx.clearLog();
+    page.run(`(() => { const s = new Sparkle(true); s.alpha = ${alpha}; s.size = 2; s.draw(); })()`);
+    const fills = page.ctx.ops('fillRect');
+    assert.equal(fills.length, drawn ? 1 : 0, `night ${night}, alpha ${alpha}`);
+    if (drawn) {
+      close(fills[0].alpha, alpha, 'drawn at its alpha');
+      close(fills[0].args[2], 2 * 3.4 * 2, 'glow square');
+    }
+  }
+});
