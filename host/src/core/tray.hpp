@@ -1,0 +1,16 @@
+// The status item: its menu built from the stored settings, its icon and
+// tooltip, and the handler that runs the menu's commands.
+#pragma once
+
+#include "shell/shell.hpp"
+
+namespace petalune {
+
+// Builds the menu and the status item, sends the loaded settings to the page
+// 180 ms later (when the overlay exists), and installs the menu handler with
+// a fresh, unpaused TrayState. The shell must live until the process ends.
+// Any error of the menu, the icon or the status item is returned and leaves
+// no status item and no handler behind.
+Status create_tray(Shell& shell);
+
+}  // namespace petalune
