@@ -143,6 +143,10 @@ std::optional<AppSettings> read_strictly(std::string_view text) {
   // has none, so a file that starts with one is refused here.
   if (text.starts_with("\xEF\xBB\xBF"))
     return std::nullopt;
+  // The lexer also takes a NUL byte for the end of the input, which would let
+  // anything after it through. Raw NUL is never valid JSON anywhere.
+  if (text.find('\0') != std::string_view::npos)
+    return std::nullopt;
   SettingsSax sax;
   // strict: nothing but white space may follow the value; comments stay errors.
   const bool parsed = json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true,
