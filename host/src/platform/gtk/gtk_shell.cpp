@@ -1,0 +1,239 @@
+#include "gtk_shell.hpp"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "about_dialog.hpp"
+#include "child_process.hpp"
+#include "page_scheme.hpp"
+#include "png_image.hpp"
+#include "user_folders.hpp"
+
+namespace petalune::gtk {
+
+GtkShell::GtkShell(const AppConfig& config)
+    : config_(config), status_menu_(std::string(config.identifier)) {}
+
+GtkShell::~GtkShell() {
+  main_window_.reset();
+  if (web_context_ != nullptr) {
+    g_object_unref(web_context_);
+  }
+}
+
+Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
+  // The overlay needs what only X11 offers an ordinary client: placing its
+  // own window, staying above others, an input shape. Under Wayland it runs
+  // through XWayland.
+  gdk_set_allowed_backends("x11");
+  g_set_prgname("petalune");
+  g_set_application_name(std::string(config.product_name).c_str());
+  // Mesa's software rasteriser crashes the web process far less often with
+  // its worker threads off; a real GPU ignores the setting.
+  g_setenv("LP_NUM_THREADS", "0", FALSE);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return Error{"cannot open the X11 display"};
+  }
+  return std::make_unique<GtkShell>(config);
+}
+
+Result<std::unique_ptr<Shell>> build_gtk_shell(const AppConfig& config) {
+  Result<std::unique_ptr<GtkShell>> shell = open_gtk_shell(config);
+  if (!shell) {
+    return shell.error();
+  }
+  return std::unique_ptr<Shell>(std::move(shell).value());
+}
+
+// ---- Application and event loop ----
+
+int GtkShell::run(ReadyHandler on_ready) {
+  main_thread_.mark_current();
+  main_thread_.set_loop_running(true);
+  on_ready_ = std::move(on_ready);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* shell = static_cast<GtkShell*>(data);
+        Status created = shell->create_windows();
+        if (shell->on_ready_) {
+          shell->on_ready_(created);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  gtk_main();
+  main_thread_.set_loop_running(false);
+  return 0;
+}
+
+Status GtkShell::create_windows() {
+  web_context_ = webkit_web_context_new();
+  // One page, shown for as long as the program runs: no page cache.
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_page_scheme(web_context_);
+  for (const WindowConfig& window : config_.windows) {
+    if (!window.created_at_start) {
+      continue;
+    }
+    if (window.label != kMainWindowLabel) {
+      return Error{"cannot create window " + std::string(window.label) +
+                   ": only the overlay window is known"};
+    }
+    main_window_ = OverlayWindow::create(window, web_context_, page_uri(window.page), main_thread_,
+                                         web_view_observer_);
+  }
+  return success();
+}
+
+Status GtkShell::run_on_main_thread(std::function<void()> request) {
+  return main_thread_.run_and_wait(std::move(request));
+}
+
+Status GtkShell::set_activation_policy(ActivationPolicy) {
+  // X11 has no such policy: the overlay keeps out of taskbars and pagers by
+  // its own hints, and the program opens no other window to switch to.
+  return success();
+}
+
+std::shared_ptr<Window> GtkShell::window(std::string_view label) {
+  if (label == kMainWindowLabel && main_window_ && main_window_->web_view() != nullptr) {
+    return main_window_;
+  }
+  return nullptr;
+}
+
+Result<CursorPosition> GtkShell::cursor_position() {
+  return main_thread_.call([]() -> Result<CursorPosition> {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) {
+      return Error{"no pointer device"};
+    }
+    GdkScreen* screen = nullptr;
+    double x = 0;
+    double y = 0;
+    gdk_device_get_position_double(pointer, &screen, &x, &y);
+    // GDK speaks logical pixels; one scale holds for the whole X screen.
+    GdkMonitor* monitor =
+        gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
+    const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return CursorPosition{x * scale, y * scale};
+  });
+}
+
+// ---- Menus and the status item ----
+
+Result<MenuId> GtkShell::create_menu() {
+  return status_menu_.create_menu();
+}
+
+Result<EntryId> GtkShell::create_item(std::string_view id, std::string_view label, bool enabled) {
+  return status_menu_.create_item(id, label, enabled);
+}
+
+Result<EntryId> GtkShell::create_check_item(std::string_view id, std::string_view label,
+                                            bool checked) {
+  return status_menu_.create_check_item(id, label, checked);
+}
+
+Result<EntryId> GtkShell::create_separator() {
+  return status_menu_.create_separator();
+}
+
+Status GtkShell::append(MenuId menu, EntryId entry) {
+  return status_menu_.append(menu, entry);
+}
+
+Status GtkShell::set_label(EntryId entry, std::string_view label) {
+  return status_menu_.set_label(entry, label);
+}
+
+Status GtkShell::set_checked(EntryId entry, bool checked) {
+  return status_menu_.set_checked(entry, checked);
+}
+
+Status GtkShell::create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) {
+  Result<std::filesystem::path> file = icon_file_for(icon);
+  if (!file) {
+    return file.error();
+  }
+  return status_menu_.create_status_item(menu, *file, tooltip);
+}
+
+Result<std::filesystem::path> GtkShell::icon_file_for(const RgbaImage& icon) {
+  // The panel draws the icon from a file. Usually the pixels are those of the
+  // icon file just decoded; otherwise they go to a private file of ours.
+  if (last_decoded_ && last_decoded_->second.width == icon.width &&
+      last_decoded_->second.height == icon.height && last_decoded_->second.pixels == icon.pixels) {
+    return last_decoded_->first;
+  }
+  const std::filesystem::path path = std::filesystem::path(g_get_user_runtime_dir()) /
+                                     ("petalune-status-icon-" + std::to_string(getpid()) + ".png");
+  if (Status written = write_png(icon, path); !written) {
+    return written.error();
+  }
+  written_icon_ = path;
+  return path;
+}
+
+void GtkShell::set_menu_handler(MenuHandler handler) {
+  status_menu_.set_handler(std::move(handler));
+}
+
+// ---- Files and resources ----
+
+Result<RgbaImage> GtkShell::decode_png(const std::filesystem::path& path) {
+  Result<RgbaImage> image = decode_image_file(path);
+  if (image) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error) {
+      last_decoded_.emplace(absolute, *image);
+    }
+  }
+  return image;
+}
+
+Result<std::filesystem::path> GtkShell::resource_dir() {
+  return resource_folder();
+}
+
+Result<std::filesystem::path> GtkShell::executable_path() {
+  return running_executable();
+}
+
+std::optional<std::filesystem::path> GtkShell::config_dir() {
+  return user_config_folder();
+}
+
+// ---- Child processes and dialogs ----
+
+Status GtkShell::spawn(const std::vector<std::string>& argv) {
+  return spawn_detached(argv);
+}
+
+Status GtkShell::open_url(std::string_view url) {
+  return spawn_detached({"xdg-open", std::string(url)});
+}
+
+Status GtkShell::show_about(const AboutBox& box) {
+  return main_thread_.call([&] { return show_about_dialog(box); });
+}
+
+void GtkShell::exit(int code) {
+  if (written_icon_) {
+    std::error_code ignored;
+    std::filesystem::remove(*written_icon_, ignored);
+  }
+  std::fflush(nullptr);
+  // At once: no destructors, no atexit handlers. The web processes notice
+  // their parent's end on their own.
+  std::_Exit(code);
+}
+
+}  // namespace petalune::gtk

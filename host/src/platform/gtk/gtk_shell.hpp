@@ -1,0 +1,80 @@
+// The Linux desktop shell: GTK 3 main loop, the WebKitGTK overlay, an Ayatana
+// AppIndicator status item. Runs on X11 (also through XWayland).
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app_config.hpp"
+#include "main_thread.hpp"
+#include "overlay_window.hpp"
+#include "shell/shell.hpp"
+#include "status_menu.hpp"
+
+namespace petalune::gtk {
+
+class GtkShell final : public Shell {
+ public:
+  explicit GtkShell(const AppConfig& config);
+  ~GtkShell() override;
+
+  int run(ReadyHandler on_ready) override;
+  Status run_on_main_thread(std::function<void()> request) override;
+  Status set_activation_policy(ActivationPolicy policy) override;
+  std::shared_ptr<Window> window(std::string_view label) override;
+  Result<CursorPosition> cursor_position() override;
+
+  Result<MenuId> create_menu() override;
+  Result<EntryId> create_item(std::string_view id, std::string_view label, bool enabled) override;
+  Result<EntryId> create_check_item(std::string_view id, std::string_view label,
+                                    bool checked) override;
+  Result<EntryId> create_separator() override;
+  Status append(MenuId menu, EntryId entry) override;
+  Status set_label(EntryId entry, std::string_view label) override;
+  Status set_checked(EntryId entry, bool checked) override;
+  Status create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) override;
+  void set_menu_handler(MenuHandler handler) override;
+
+  Result<RgbaImage> decode_png(const std::filesystem::path& path) override;
+  Result<std::filesystem::path> resource_dir() override;
+  Result<std::filesystem::path> executable_path() override;
+  std::optional<std::filesystem::path> config_dir() override;
+
+  Status spawn(const std::vector<std::string>& argv) override;
+  Status open_url(std::string_view url) override;
+  Status show_about(const AboutBox& box) override;
+  [[noreturn]] void exit(int code) override;
+
+  // Called on the main thread with each web view the shell creates, before
+  // its page starts loading. For test builds that need to reach the page.
+  using WebViewObserver = std::function<void(WebKitWebView*)>;
+  void set_web_view_observer(WebViewObserver observer) { web_view_observer_ = std::move(observer); }
+
+ private:
+  Status create_windows();
+  Result<std::filesystem::path> icon_file_for(const RgbaImage& icon);
+
+  const AppConfig& config_;
+  MainThread main_thread_;
+  WebKitWebContext* web_context_ = nullptr;
+  std::shared_ptr<OverlayWindow> main_window_;
+  StatusMenu status_menu_;
+  WebViewObserver web_view_observer_;
+  ReadyHandler on_ready_;
+  // The file last decoded, so a status icon made from it can name the file
+  // instead of writing the pixels out again.
+  std::optional<std::pair<std::filesystem::path, RgbaImage>> last_decoded_;
+  std::optional<std::filesystem::path> written_icon_;
+};
+
+// Opens the X11 display and builds the shell; an error when there is no
+// display to open.
+Result<std::unique_ptr<Shell>> build_gtk_shell(const AppConfig& config);
+// The same, keeping the concrete type (for builds that add observers).
+Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config);
+
+}  // namespace petalune::gtk

@@ -1,0 +1,349 @@
+#include "overlay_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gsignal.hpp"
+#include "page_bridge.hpp"
+
+namespace petalune::gtk {
+
+OverlayWindow::OverlayWindow(MainThread& main_thread, std::string page_uri)
+    : main_thread_(main_thread), page_uri_(std::move(page_uri)) {}
+
+std::shared_ptr<OverlayWindow> OverlayWindow::create(
+    const WindowConfig& config, WebKitWebContext* context, std::string page_uri,
+    MainThread& main_thread, const std::function<void(WebKitWebView*)>& observer) {
+  std::shared_ptr<OverlayWindow> window(new OverlayWindow(main_thread, std::move(page_uri)));
+  window->build(config, context, observer);
+  return window;
+}
+
+void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
+                          const std::function<void(WebKitWebView*)>& observer) {
+  // An override-redirect window: a reparenting window manager would wrap a
+  // normal window in a frame of its own that ignores our input shape and
+  // catches the clicks. Unmanaged, the window also stays out of the taskbar
+  // and the pager, shows on every workspace and gets no frame or shadow.
+  window_ = gtk_window_new(GTK_WINDOW_POPUP);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, config.skip_taskbar);
+  gtk_window_set_accept_focus(window, config.focusable);
+  gtk_window_set_focus_on_map(window, config.focus);
+  if (config.visible_on_all_workspaces) {
+    gtk_window_stick(window);
+  }
+  gtk_window_set_default_size(window, static_cast<gint>(config.width),
+                              static_cast<gint>(config.height));
+
+  if (config.transparent) {
+    GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_));
+    if (rgba != nullptr) {
+      gtk_widget_set_visual(window_, rgba);
+    }
+    gtk_widget_set_app_paintable(window_, TRUE);
+    connect(window_, "draw", &OverlayWindow::on_draw, this);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* bridge =
+      webkit_user_script_new(kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, bridge);
+  webkit_user_script_unref(bridge);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  if (config.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_, &clear);
+  }
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+
+  // A non-resizable window keeps its first size unless its content asks for
+  // another one, so the web view's size request is what sizes the window.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<gint>(config.width),
+                              static_cast<gint>(config.height));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  connect(view_, "load-changed", &OverlayWindow::on_load_changed_cb, this);
+  connect(view_, "web-process-terminated", &OverlayWindow::on_web_process_terminated_cb, this);
+  connect(view_, "decide-policy", &OverlayWindow::on_decide_policy_cb, this);
+  {
+    std::lock_guard lock(mutex_);
+    view_alive_ = true;
+  }
+  if (observer) {
+    observer(view_);
+  }
+  webkit_web_view_load_uri(view_, page_uri_.c_str());
+  if (config.visible) {
+    gtk_widget_show_all(window_);
+  }
+}
+
+OverlayWindow::~OverlayWindow() {
+  {
+    std::lock_guard lock(mutex_);
+    view_alive_ = false;
+  }
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+  }
+}
+
+gboolean OverlayWindow::on_draw(GtkWidget*, cairo_t* cr, gpointer) {
+  // Clear to fully transparent; the web view draws the page on top.
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  return FALSE;
+}
+
+Status OverlayWindow::set_ignore_mouse(bool ignore) {
+  return main_thread_.call([&]() -> Status {
+    // An empty input shape sends every pointer event to the windows beneath.
+    // The shape of the toplevel also clips its child windows, so the web
+    // view cannot catch anything either.
+    if (ignore) {
+      cairo_region_t* nothing = cairo_region_create();
+      gtk_widget_input_shape_combine_region(window_, nothing);
+      cairo_region_destroy(nothing);
+    } else {
+      gtk_widget_input_shape_combine_region(window_, nullptr);
+    }
+    return success();
+  });
+}
+
+Status OverlayWindow::set_shadow(bool) {
+  // An unmanaged, undecorated window has no shadow of its own to switch:
+  // no window manager frame draws one, and the compositor sees no decorated
+  // window to give one to.
+  return success();
+}
+
+Status OverlayWindow::set_visible_on_all_workspaces(bool visible) {
+  return main_thread_.call([&]() -> Status {
+    // Unmanaged windows belong to no workspace and show on all of them; the
+    // hint is kept for window managers that look at it anyway.
+    if (visible) {
+      gtk_window_stick(GTK_WINDOW(window_));
+    } else {
+      gtk_window_unstick(GTK_WINDOW(window_));
+    }
+    return success();
+  });
+}
+
+Result<std::optional<Display>> OverlayWindow::current_display() {
+  return main_thread_.call([&]() -> Result<std::optional<Display>> {
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    if (gdk_window == nullptr) {
+      return Error{"the overlay window is not realized"};
+    }
+    GdkMonitor* monitor =
+        gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gdk_window);
+    if (monitor == nullptr) {
+      return std::optional<Display>();
+    }
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    Display display;
+    display.name = model != nullptr ? model : "";
+    display.position = {area.x * scale, area.y * scale};
+    display.size = {static_cast<std::uint32_t>(std::max(0, area.width * scale)),
+                    static_cast<std::uint32_t>(std::max(0, area.height * scale))};
+    display.scale_factor = scale;
+    return std::optional<Display>(display);
+  });
+}
+
+Status OverlayWindow::set_position(DevicePosition position) {
+  return main_thread_.call([&]() -> Status {
+    const double scale = gtk_widget_get_scale_factor(window_);
+    gtk_window_move(GTK_WINDOW(window_), static_cast<gint>(std::lround(position.x / scale)),
+                    static_cast<gint>(std::lround(position.y / scale)));
+    return success();
+  });
+}
+
+Status OverlayWindow::set_size(DeviceSize size) {
+  return main_thread_.call([&]() -> Status {
+    const double scale = gtk_widget_get_scale_factor(window_);
+    const auto width = static_cast<gint>(std::lround(size.width / scale));
+    const auto height = static_cast<gint>(std::lround(size.height / scale));
+    if (width <= 0 || height <= 0) {
+      return Error{"the overlay cannot be made empty"};
+    }
+    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    return success();
+  });
+}
+
+Result<DevicePosition> OverlayWindow::outer_position() {
+  return main_thread_.call([&]() -> Result<DevicePosition> {
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    if (gdk_window == nullptr) {
+      return Error{"the overlay window is not realized"};
+    }
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    const int scale = gdk_window_get_scale_factor(gdk_window);
+    return DevicePosition{frame.x * scale, frame.y * scale};
+  });
+}
+
+Result<double> OverlayWindow::scale_factor() {
+  return main_thread_.call([&]() -> Result<double> {
+    return static_cast<double>(gtk_widget_get_scale_factor(window_));
+  });
+}
+
+// ---- Events ----
+
+Status OverlayWindow::send(std::string_view event, std::string_view json_payload) {
+  if (Status checked = check_event(event, json_payload); !checked) {
+    return checked;
+  }
+  std::lock_guard lock(mutex_);
+  if (!view_alive_) {
+    return Error{"the overlay has no web view to deliver to"};
+  }
+  pending_.push_back({std::string(event), std::string(json_payload)});
+  auto same_name = [&](const Event& e) { return e.name == event; };
+  if (auto it = std::find_if(latest_.begin(), latest_.end(), same_name); it != latest_.end()) {
+    it->payload = json_payload;
+  } else {
+    latest_.push_back(pending_.back());
+  }
+  schedule_drain();
+  return success();
+}
+
+void OverlayWindow::schedule_drain() {
+  if (drain_scheduled_ || !page_loaded_) {
+    return;
+  }
+  drain_scheduled_ = true;
+  // The weak handle keeps a late drain from touching a destroyed window.
+  auto* weak = new std::weak_ptr<OverlayWindow>(weak_from_this());
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        if (auto self = static_cast<std::weak_ptr<OverlayWindow>*>(data)->lock()) {
+          self->drain();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      weak, [](gpointer data) { delete static_cast<std::weak_ptr<OverlayWindow>*>(data); });
+}
+
+void OverlayWindow::drain() {
+  std::vector<Event> ready;
+  {
+    std::lock_guard lock(mutex_);
+    drain_scheduled_ = false;
+    if (!page_loaded_) {
+      return;  // the load handler delivers them once the page is there
+    }
+    ready.assign(std::make_move_iterator(pending_.begin()),
+                 std::make_move_iterator(pending_.end()));
+    pending_.clear();
+  }
+  deliver(ready);
+}
+
+void OverlayWindow::deliver(const std::vector<Event>& events) {
+  for (const Event& event : events) {
+    const std::string script = delivery_script(event.name, event.payload);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+void OverlayWindow::on_load_changed(WebKitLoadEvent load_event) {
+  std::vector<Event> ready;
+  {
+    std::lock_guard lock(mutex_);
+    if (load_event == WEBKIT_LOAD_STARTED) {
+      // Any load after the first one is a reload: the new page starts from
+      // its defaults and must be told the current state again.
+      page_loaded_ = false;
+      reloading_ = reloading_ || has_loaded_once_;
+      return;
+    }
+    if (load_event != WEBKIT_LOAD_FINISHED) {
+      return;
+    }
+    page_loaded_ = true;
+    has_loaded_once_ = true;
+    if (reloading_) {
+      // The latest value under each name is the whole current state; the
+      // queued events are older news about the same names.
+      reloading_ = false;
+      pending_.clear();
+      ready = latest_;
+    } else {
+      ready.assign(pending_.begin(), pending_.end());
+      pending_.clear();
+    }
+  }
+  deliver(ready);
+}
+
+void OverlayWindow::on_web_process_terminated() {
+  {
+    std::lock_guard lock(mutex_);
+    page_loaded_ = false;
+    reloading_ = true;
+  }
+  // The web view starts a new web process for the next load.
+  webkit_web_view_load_uri(view_, page_uri_.c_str());
+}
+
+void OverlayWindow::on_load_changed_cb(WebKitWebView*, WebKitLoadEvent load_event, gpointer self) {
+  static_cast<OverlayWindow*>(self)->on_load_changed(load_event);
+}
+
+void OverlayWindow::on_web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                                 gpointer self) {
+  static_cast<OverlayWindow*>(self)->on_web_process_terminated();
+}
+
+gboolean OverlayWindow::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
+                                            WebKitPolicyDecisionType type, gpointer self) {
+  // The overlay only ever shows its own page: no navigation elsewhere, no
+  // new windows, no downloads.
+  auto* window = static_cast<OverlayWindow*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri != nullptr && window->page_uri_ == uri) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace petalune::gtk

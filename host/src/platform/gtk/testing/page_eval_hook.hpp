@@ -1,0 +1,13 @@
+// Test builds only: a session-bus service "com.petalune.TestHook" whose
+// method Evaluate(script) runs JavaScript in the overlay page and answers
+// with the result as JSON text. It lets end-to-end tests read the page's
+// state; the shipped program has no such door.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace petalune::gtk::testing {
+
+void install_page_eval_hook(WebKitWebView* view);
+
+}  // namespace petalune::gtk::testing
