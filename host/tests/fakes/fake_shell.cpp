@@ -1,7 +1,9 @@
 #include "fakes/fake_shell.hpp"
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace petalune::testing {
@@ -18,6 +20,10 @@ std::string flag(bool value) {
 
 void CallLog::add(std::string entry) {
   std::lock_guard lock(mutex_);
+  if (echo_to_stderr) {
+    std::fprintf(stderr, "%s\n", entry.c_str());
+    std::fflush(stderr);
+  }
   entries_.push_back(std::move(entry));
 }
 
@@ -121,6 +127,8 @@ FakeShell::FakeShell()
 FakeShell::~FakeShell() = default;
 
 Status FakeShell::fail_if(const char* operation) {
+  if (throwing.count(operation))
+    throw std::runtime_error(std::string(operation) + " threw");
   if (failing.count(operation))
     return Error{std::string(operation) + " failed"};
   return success();

@@ -31,6 +31,9 @@ class CallLog {
   // Entries that start with prefix, in order.
   std::vector<std::string> matching(std::string_view prefix) const;
   void clear();
+  // When set, every entry is also written to standard error as it is added,
+  // so that a death test can see what happened before the process died.
+  std::atomic<bool> echo_to_stderr{false};
 
  private:
   mutable std::mutex mutex_;
@@ -127,6 +130,9 @@ class FakeShell : public Shell {
   // decode_png succeeds (a 1×1 image) for a path whose file exists, unless failing has
   // "decode_png".
   std::set<std::string> failing;
+  // Names of shell operations that throw std::runtime_error instead of
+  // answering, to model a command that fails part-way ("set_checked", ...).
+  std::set<std::string> throwing;
   // When set, run_on_main_thread answers this error without running the request.
   bool main_loop_gone = false;
 
