@@ -74,6 +74,10 @@ std::vector<ExpectedEntry> expected_menu(const StoredCase& c) {
   };
 }
 
+void PrintTo(const StoredCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class MenuFromStoredSettings : public ::testing::TestWithParam<StoredCase> {};
 
 TEST_P(MenuFromStoredSettings, BuildsAllEntriesInOrderWithTheStoredChoicesMarked) {
@@ -151,6 +155,10 @@ struct IconCase {
   bool expected_is_relative;
 };
 
+void PrintTo(const IconCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class IconChoice : public ::testing::TestWithParam<IconCase> {};
 
 TEST_P(IconChoice, PicksTheFirstCandidateThatExists) {
@@ -211,6 +219,10 @@ struct FailureCase {
   std::string error_part;  // part of the returned error
   bool status_item_made;   // the failure comes after the item was asked for
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TrayFailure : public ::testing::TestWithParam<FailureCase> {};
 
