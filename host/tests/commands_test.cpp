@@ -385,9 +385,10 @@ TEST(Commands, SiteOpensTheMakersAddressAndTouchesNothingElse) {
   EXPECT_EQ(read_file(tray.file()), std::nullopt);
 }
 
-TEST(Commands, SiteAddressIsTheBuildSetting) {
-  // The build's default; a build that sets another address changes this test.
-  EXPECT_EQ(site_url(), "https://quennor.example/");
+TEST(Commands, SiteAddressIsAWebAddress) {
+  // The address is a build setting (default https://quennor.example/); any
+  // value must still be a web address for the opener.
+  EXPECT_THAT(std::string(site_url()), ::testing::MatchesRegex("https?://[^ ]+"));
 }
 
 TEST(Commands, AboutShowsTheAboutBoxEachTimeItIsChosen) {
