@@ -3,6 +3,8 @@
 // stop the start-up.
 #include "core/tray.hpp"
 
+#include "core/icon_path.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -207,6 +209,19 @@ INSTANTIATE_TEST_SUITE_P(Tray, IconChoice,
                                            IconCase{"NeitherGivesTheRelativePath", false, false,
                                                     false, "icons/icon.png", true}),
                          [](const auto& test_case) { return test_case.param.name; });
+
+// A link at the installed place counts as an entry even when it leads nowhere:
+// the icon that ships with the application is never passed over for another.
+TEST(IconPath, ADanglingLinkInTheResourceFolderIsStillChosen) {
+  TempFolder folder;
+  const fs::path root = folder.path();
+  fs::create_directories(root / "resources" / "icons");
+  fs::create_symlink(root / "nowhere.png", root / "resources" / "icons" / "icon.png");
+  write_file(root / "app" / "icons" / "icon.png", "B");
+
+  EXPECT_EQ(choose_icon_path(root / "resources", root / "app" / "build" / "bin" / "petalune"),
+            root / "resources" / "icons" / "icon.png");
+}
 
 // Every failure of the menu, the icon or the status item ends create_tray with
 // that error; no status item or handler is left, and nothing is sent later.
