@@ -93,8 +93,11 @@ Status StatusMenu::set_checked(EntryId entry_id, bool checked) {
   if (item == nullptr || !GTK_IS_CHECK_MENU_ITEM(item)) {
     return Error{"no such check entry"};
   }
-  // Changes the mark without an activation: no menu event comes of it.
+  // GTK changes a check mark by activating the entry; that activation is
+  // ours, not the user's, and must not reach the menu handler.
+  changing_mark_ = true;
   gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), checked);
+  changing_mark_ = false;
   return success();
 }
 
@@ -121,7 +124,7 @@ Status StatusMenu::create_status_item(MenuId menu, const std::filesystem::path& 
 void StatusMenu::on_activate(GtkMenuItem* item, gpointer self) {
   auto* menu = static_cast<StatusMenu*>(self);
   // Headings are insensitive and never fire, whoever asks for the activation.
-  if (!gtk_widget_is_sensitive(GTK_WIDGET(item)) || !menu->handler_) {
+  if (menu->changing_mark_ || !gtk_widget_is_sensitive(GTK_WIDGET(item)) || !menu->handler_) {
     return;
   }
   const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kEntryIdKey));

@@ -44,6 +44,7 @@ class StatusMenu {
   std::vector<GtkWidget*> entries_;
   AppIndicator* indicator_ = nullptr;
   Shell::MenuHandler handler_;
+  bool changing_mark_ = false;
 };
 
 }  // namespace petalune::gtk

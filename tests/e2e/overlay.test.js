@@ -1,0 +1,103 @@
+// The overlay window on a real X11 desktop: where it is, how the window
+// manager sees it, that it shows what lies beneath with petals drawn over it,
+// that clicks pass through it, and that the page learns where the pointer is.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startDesktop, openClient, screenshotRegion } = require('./desktop');
+const { startPetalune } = require('./petalune');
+const { run, waitFor } = require('./processes');
+
+let desktop;
+let app;
+
+test.beforeEach(async () => {
+  desktop = await startDesktop();
+  app = await startPetalune(desktop);
+});
+
+test.afterEach(async () => {
+  await app?.stop();
+  await desktop?.stop();
+});
+
+async function overlayWindowId() {
+  const result = await run('xdotool', ['search', '--onlyvisible', '--pid', String(await app.pid), '--name', '^Petalune$'],
+    { env: desktop.env });
+  const ids = result.stdout.trim().split('\n');
+  assert.equal(ids.length, 1, `one visible overlay window, found ${ids}`);
+  return ids[0];
+}
+
+test('the overlay covers the screen above other windows and stays out of taskbars', async () => {
+  const id = await overlayWindowId();
+  const info = (await run('xwininfo', ['-id', id], { env: desktop.env })).stdout;
+  const field = (name) => new RegExp(`${name}:\\s+(\\S+)`).exec(info)[1];
+  assert.equal(field('Absolute upper-left X'), '0');
+  assert.equal(field('Absolute upper-left Y'), '0');
+  assert.equal(field('Width'), String(desktop.width));
+  assert.equal(field('Height'), String(desktop.height));
+  assert.equal(field('Map State'), 'IsViewable');
+  // Unmanaged: no window manager frame (which would catch clicks), above
+  // managed windows, on every desktop, and never listed in a taskbar.
+  assert.equal(field('Override Redirect State'), 'yes');
+  const clients = (await run('xprop', ['-root', '_NET_CLIENT_LIST'], { env: desktop.env })).stdout;
+  assert.ok(!clients.includes(`0x${Number(id).toString(16)}`), `not in the client list: ${clients}`);
+  const props = (await run('xprop', ['-id', id], { env: desktop.env })).stdout;
+  assert.match(props, /_NET_WM_STATE\(ATOM\) = .*_NET_WM_STATE_ABOVE/);
+  assert.match(props, /_NET_WM_STATE_SKIP_TASKBAR/);
+  assert.match(props, /_NET_WM_STATE_SKIP_PAGER/);
+  // The page's CSS viewport is the screen.
+  assert.deepEqual(await app.evaluate('[innerWidth, innerHeight]'), [desktop.width, desktop.height]);
+});
+
+test('a window beneath shows through with petals over it and gets the clicks', async () => {
+  // xev's white window, opened after the overlay, prints every button press.
+  const area = { x: 300, y: 200, width: 900, height: 600 };
+  const xev = await openClient(desktop, 'xev', ['-geometry', `${area.width}x${area.height}+${area.x}+${area.y}`,
+    '-event', 'button', '-name', 'beneath'], 'beneath');
+  try {
+    // More blossoms, so the area catches some soon.
+    await app.click('遊びすぎ');
+    const inner = { x: area.x + 100, y: area.y + 60, width: area.width - 140, height: area.height - 100 };
+    const counts = await waitFor(async () => {
+      const shot = await screenshotRegion(desktop, inner);
+      let white = 0;
+      let pink = 0;
+      for (let i = 0; i < shot.rgb.length; i += 3) {
+        const [r, g, b] = [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]];
+        if (r === 255 && g === 255 && b === 255) white += 1;
+        else if (r > g + 12 && r > 150) pink += 1;
+      }
+      const total = shot.rgb.length / 3;
+      return pink > 20 && white > total * 0.5 ? { white, pink, total } : null;
+    }, { timeout: 30000, interval: 500, what: 'petals drawn over the white window beneath' });
+    assert.ok(counts.white > counts.total * 0.5, 'the window beneath is mostly visible');
+
+    await run('xdotool', ['mousemove', String(area.x + 450), String(area.y + 300), 'click', '1'], { env: desktop.env });
+    await waitFor(() => /ButtonPress event/.test(xev.output()) && /ButtonRelease event/.test(xev.output()),
+      { timeout: 10000, what: 'xev to see the click' });
+  } finally {
+    await xev.stop();
+  }
+});
+
+test('the page follows the pointer in its own coordinates', async () => {
+  for (const [x, y] of [[345, 234], [1900, 1070], [0, 0]]) {
+    await run('xdotool', ['mousemove', String(x), String(y)], { env: desktop.env });
+    const pointer = await waitFor(async () => {
+      const { pointer: p } = await app.pageState();
+      return p.x === x && p.y === y ? p : null;
+    }, { timeout: 10000, what: `the page's pointer to reach ${x},${y}` });
+    assert.deepEqual(pointer, { x, y });
+  }
+  // The wind the page derives from the pointer: strongest to the right and
+  // upwards in the bottom-right corner.
+  await run('xdotool', ['mousemove', String(desktop.width - 1), String(desktop.height - 1)], { env: desktop.env });
+  const wind = await waitFor(async () => {
+    const w = await app.evaluate('({ x: state.windX, y: state.windY })');
+    return w.x > 2 ? w : null;
+  }, { timeout: 10000, what: 'the wind to follow the pointer' });
+  assert.ok(wind.y < 0, `wind y ${wind.y}`);
+});

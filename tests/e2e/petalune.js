@@ -1,0 +1,182 @@
+// Runs the real program (its test build, which adds a session-bus hook to
+// read the page) inside its own D-Bus session with its own HOME, and drives
+// its status menu the way a panel does, over com.canonical.dbusmenu.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { run, waitFor, exited, stopProcess, childrenOf, commandOf } = require('./processes');
+
+const REPO = path.resolve(__dirname, '../..');
+const BINARY = process.env.PETALUNE_E2E_BINARY || path.join(REPO, 'build/bin/petalune-e2e');
+const HOOK = ['--dest', 'com.petalune.TestHook', '--object-path', '/com/petalune/TestHook'];
+
+// dbus-run-session starts a private session bus and runs the program in it;
+// the little sh hands the bus address out on descriptor 3 so the test can
+// talk to the same bus, then becomes the program.
+const LAUNCH = 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS" >&3; exec "$0"';
+
+async function startPetalune(desktop, { settings } = {}) {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-home-'));
+  const settingsFile = path.join(home, '.config', 'com.petalune', 'settings.json');
+  if (settings !== undefined) {
+    fs.mkdirSync(path.dirname(settingsFile), { recursive: true });
+    fs.writeFileSync(settingsFile, settings);
+  }
+  const env = { ...desktop.env, HOME: home };
+  delete env.XDG_CONFIG_HOME;
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  // The output goes to a file: the bus daemon and the services it starts
+  // inherit it and may outlive the program for a moment.
+  const logFile = path.join(home, 'output.log');
+  const log = fs.openSync(logFile, 'w');
+  const session = spawn('dbus-run-session', ['--', 'sh', '-c', LAUNCH, BINARY],
+    { env, stdio: ['ignore', log, log, 'pipe'] });
+  fs.closeSync(log);
+  const output = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '');
+  const busAddress = await new Promise((resolve, reject) => {
+    let text = '';
+    session.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    session.on('exit', () => reject(new Error(`the session ended before starting the program: ${output()}`)));
+  });
+  session.stdio[3].destroy();
+  const app = new Petalune({ session, home, settingsFile, env: { ...env, DBUS_SESSION_BUS_ADDRESS: busAddress },
+    output });
+  await waitFor(() => app.evaluate('typeof state === "object" && typeof pointer === "object"'),
+    { timeout: 60000, what: 'the page to load' }).catch((error) => {
+    throw new Error(`${error.message}\nprogram output:\n${output()}`);
+  });
+  await app.findMenu();
+  return app;
+}
+
+class Petalune {
+  constructor({ session, home, settingsFile, env, output }) {
+    this.session = session;
+    this.home = home;
+    this.settingsFile = settingsFile;
+    this.env = env;
+    this.output = output;
+  }
+
+  // The program itself: the child of dbus-run-session that runs our binary.
+  get pid() {
+    return waitFor(() => childrenOf(this.session.pid).find((pid) => commandOf(pid) === BINARY),
+      { what: 'the program process' });
+  }
+
+  async webProcesses() {
+    return childrenOf(await this.pid).filter((pid) => commandOf(pid).endsWith('WebKitWebProcess'));
+  }
+
+  gdbus(args, options = {}) {
+    return run('gdbus', ['call', '--session', ...args], { env: this.env, ...options });
+  }
+
+  // Evaluates JavaScript in the page and gives back its value.
+  async evaluate(script) {
+    const result = await this.gdbus([...HOOK, '--method', 'com.petalune.TestHook.Evaluate', script]);
+    // gdbus prints ('<json>',) with the JSON as a GVariant string literal.
+    const literal = /^\('(.*)',\)$/s.exec(result.stdout.trim());
+    if (!literal) throw new Error(`unexpected answer from the page hook: ${result.stdout}`);
+    return JSON.parse(parseGVariantString(literal[1]));
+  }
+
+  pageState() {
+    return this.evaluate('({ paused: state.paused, showNight: state.showNight, mode: state.mode, focus: state.focus, pointer: { x: pointer.x, y: pointer.y } })');
+  }
+
+  // Finds the status item's menu the way a panel would learn of it: the
+  // StatusNotifierItem object of our connection names its menu path.
+  async findMenu() {
+    const owner = await this.gdbus(['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.GetNameOwner', 'com.petalune.TestHook']);
+    this.busName = /'([^']+)'/.exec(owner.stdout)[1];
+    const tree = await run('gdbus', ['introspect', '--session', '--dest', this.busName, '--object-path',
+      '/org/ayatana/NotificationItem'], { env: this.env });
+    const node = /node (\w+) \{/.exec(tree.stdout);
+    if (!node) throw new Error(`no status item exported: ${tree.stdout}`);
+    this.itemPath = `/org/ayatana/NotificationItem/${node[1]}`;
+    const menu = await this.gdbus(['--dest', this.busName, '--object-path', this.itemPath, '--method',
+      'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu']);
+    this.menuPath = /objectpath '([^']+)'/.exec(menu.stdout)[1];
+  }
+
+  async statusItemProperty(name) {
+    const result = await this.gdbus(['--dest', this.busName, '--object-path', this.itemPath, '--method',
+      'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', name]);
+    return parseGVariantString(/<'((?:[^'\\]|\\.)*)'>/.exec(result.stdout)[1]);
+  }
+
+  // The menu's entries in order: { id, label, enabled, type, checked }.
+  async menuLayout() {
+    const result = await this.gdbus(['--dest', this.busName, '--object-path', this.menuPath, '--method',
+      'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', '[]']);
+    return parseLayout(result.stdout);
+  }
+
+  async menuEntry(label) {
+    const entry = (await this.menuLayout()).find((e) => e.label === label);
+    if (!entry) throw new Error(`no menu entry "${label}"`);
+    return entry;
+  }
+
+  // Sends the "clicked" event a panel sends when the user chooses an entry.
+  async click(label, options = {}) {
+    const entry = await this.menuEntry(label);
+    return this.gdbus(['--dest', this.busName, '--object-path', this.menuPath, '--method',
+      'com.canonical.dbusmenu.Event', '--', String(entry.id), 'clicked', '<int32 0>', '0'], options);
+  }
+
+  readSettings() {
+    return fs.existsSync(this.settingsFile) ? fs.readFileSync(this.settingsFile, 'utf8') : null;
+  }
+
+  exited() {
+    return exited(this.session);
+  }
+
+  async stop() {
+    const pid = this.session.exitCode === null ? childrenOf(this.session.pid).find((p) => commandOf(p) === BINARY) : undefined;
+    if (pid) {
+      try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+    }
+    await stopProcess(this.session);
+    fs.rmSync(this.home, { recursive: true, force: true });
+  }
+}
+
+// A GVariant string literal's body, as gdbus prints it, back to its text.
+function parseGVariantString(body) {
+  return body.replace(/\\(u[0-9a-fA-F]{4}|U[0-9a-fA-F]{8}|x[0-9a-fA-F]{2}|.)/g, (_, escape) => {
+    if (/^[uUx]/.test(escape)) return String.fromCodePoint(parseInt(escape.slice(1), 16));
+    return { n: '\n', t: '\t', r: '\r' }[escape] ?? escape;
+  });
+}
+
+// The flat dbusmenu layout gdbus prints: <(id, {properties}, @av [])> per entry.
+function parseLayout(text) {
+  const entries = [];
+  const entryPattern = /<\((\d+), \{([^}]*)\}, (?:@av )?\[\]\)>/g;
+  for (const match of text.matchAll(entryPattern)) {
+    const properties = {};
+    for (const property of match[2].matchAll(/'([\w-]+)': <(?:'((?:[^'\\]|\\.)*)'|([^>]*))>/g)) {
+      properties[property[1]] = property[2] !== undefined ? parseGVariantString(property[2]) : property[3];
+    }
+    entries.push({
+      id: Number(match[1]),
+      label: properties.label,
+      type: properties.type ?? 'standard',
+      enabled: properties.enabled !== 'false',
+      checked: properties['toggle-type'] === 'checkmark' ? properties['toggle-state'] === '1' : undefined,
+    });
+  }
+  return entries;
+}
+
+module.exports = { startPetalune, parseLayout };
