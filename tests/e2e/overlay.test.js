@@ -101,3 +101,19 @@ test('the page follows the pointer in its own coordinates', async () => {
   }, { timeout: 10000, what: 'the wind to follow the pointer' });
   assert.ok(wind.y < 0, `wind y ${wind.y}`);
 });
+
+test('the page comes from the program itself, and nothing else does', async () => {
+  const served = await app.evaluate(`(async () => {
+    const script = await fetch('aruvel.js');
+    const text = await script.text();
+    const missing = await Promise.all(['settings.json', '../CMakeLists.txt', 'index.htm'].map(
+      (name) => fetch(name).then((r) => 'served ' + r.status, () => 'refused')));
+    return { href: location.href, defines: text.includes('function updatePointer'), missing };
+  })()`);
+  assert.deepEqual(served, {
+    href: 'petalune://app/index.html',
+    defines: true,
+    missing: ['refused', 'refused', 'refused'],
+  });
+  assert.deepEqual(await app.evaluate('[document.contentType, document.characterSet]'), ['text/html', 'UTF-8']);
+});

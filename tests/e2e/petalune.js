@@ -18,7 +18,9 @@ const HOOK = ['--dest', 'com.petalune.TestHook', '--object-path', '/com/petalune
 // talk to the same bus, then becomes the program.
 const LAUNCH = 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS" >&3; exec "$0"';
 
-async function startPetalune(desktop, { settings } = {}) {
+// binary: another build of the program, e.g. an installed one; without the
+// test hook (pageHook false) the page cannot be read and is not waited for.
+async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-home-'));
   const settingsFile = path.join(home, '.config', 'com.petalune', 'settings.json');
   if (settings !== undefined) {
@@ -32,7 +34,7 @@ async function startPetalune(desktop, { settings } = {}) {
   // inherit it and may outlive the program for a moment.
   const logFile = path.join(home, 'output.log');
   const log = fs.openSync(logFile, 'w');
-  const session = spawn('dbus-run-session', ['--', 'sh', '-c', LAUNCH, BINARY],
+  const session = spawn('dbus-run-session', ['--', 'sh', '-c', LAUNCH, binary],
     { env, stdio: ['ignore', log, log, 'pipe'] });
   fs.closeSync(log);
   const output = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '');
@@ -45,19 +47,25 @@ async function startPetalune(desktop, { settings } = {}) {
     session.on('exit', () => reject(new Error(`the session ended before starting the program: ${output()}`)));
   });
   session.stdio[3].destroy();
-  const app = new Petalune({ session, home, settingsFile, env: { ...env, DBUS_SESSION_BUS_ADDRESS: busAddress },
-    output });
-  await waitFor(() => app.evaluate('typeof state === "object" && typeof pointer === "object"'),
-    { timeout: 60000, what: 'the page to load' }).catch((error) => {
+  const app = new Petalune({ session, binary, home, settingsFile,
+    env: { ...env, DBUS_SESSION_BUS_ADDRESS: busAddress }, output });
+  try {
+    if (pageHook) {
+      await waitFor(() => app.evaluate('typeof state === "object" && typeof pointer === "object"'),
+        { timeout: 60000, what: 'the page to load' });
+    }
+    await waitFor(() => app.findMenu(), { timeout: 30000, what: 'the status item' });
+  } catch (error) {
+    await app.stop();
     throw new Error(`${error.message}\nprogram output:\n${output()}`);
-  });
-  await app.findMenu();
+  }
   return app;
 }
 
 class Petalune {
-  constructor({ session, home, settingsFile, env, output }) {
+  constructor({ session, binary, home, settingsFile, env, output }) {
     this.session = session;
+    this.binary = binary;
     this.home = home;
     this.settingsFile = settingsFile;
     this.env = env;
@@ -66,7 +74,7 @@ class Petalune {
 
   // The program itself: the child of dbus-run-session that runs our binary.
   get pid() {
-    return waitFor(() => childrenOf(this.session.pid).find((pid) => commandOf(pid) === BINARY),
+    return waitFor(() => childrenOf(this.session.pid).find((pid) => commandOf(pid) === this.binary),
       { what: 'the program process' });
   }
 
@@ -91,20 +99,24 @@ class Petalune {
     return this.evaluate('({ paused: state.paused, showNight: state.showNight, mode: state.mode, focus: state.focus, pointer: { x: pointer.x, y: pointer.y } })');
   }
 
-  // Finds the status item's menu the way a panel would learn of it: the
-  // StatusNotifierItem object of our connection names its menu path.
+  // Finds the status item's menu as a panel learns of it: some connection
+  // on the bus exports a StatusNotifierItem object, which names its menu.
   async findMenu() {
-    const owner = await this.gdbus(['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.GetNameOwner', 'com.petalune.TestHook']);
-    this.busName = /'([^']+)'/.exec(owner.stdout)[1];
-    const tree = await run('gdbus', ['introspect', '--session', '--dest', this.busName, '--object-path',
-      '/org/ayatana/NotificationItem'], { env: this.env });
-    const node = /node (\w+) \{/.exec(tree.stdout);
-    if (!node) throw new Error(`no status item exported: ${tree.stdout}`);
-    this.itemPath = `/org/ayatana/NotificationItem/${node[1]}`;
-    const menu = await this.gdbus(['--dest', this.busName, '--object-path', this.itemPath, '--method',
-      'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu']);
-    this.menuPath = /objectpath '([^']+)'/.exec(menu.stdout)[1];
+    const names = await this.gdbus(['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.ListNames']);
+    for (const [, name] of names.stdout.matchAll(/'(:[\d.]+)'/g)) {
+      const tree = await run('gdbus', ['introspect', '--session', '--dest', name, '--object-path',
+        '/org/ayatana/NotificationItem'], { env: this.env, allowFailure: true, timeout: 5000 });
+      const node = /node (\w+) \{/.exec(tree.stdout);
+      if (!tree.ok || !node) continue;
+      this.busName = name;
+      this.itemPath = `/org/ayatana/NotificationItem/${node[1]}`;
+      const menu = await this.gdbus(['--dest', name, '--object-path', this.itemPath, '--method',
+        'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu']);
+      this.menuPath = /objectpath '([^']+)'/.exec(menu.stdout)[1];
+      return true;
+    }
+    return false;
   }
 
   async statusItemProperty(name) {
@@ -142,7 +154,8 @@ class Petalune {
   }
 
   async stop() {
-    const pid = this.session.exitCode === null ? childrenOf(this.session.pid).find((p) => commandOf(p) === BINARY) : undefined;
+    const pid = this.session.exitCode === null
+      ? childrenOf(this.session.pid).find((p) => commandOf(p) === this.binary) : undefined;
     if (pid) {
       try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
     }
@@ -179,4 +192,4 @@ function parseLayout(text) {
   return entries;
 }
 
-module.exports = { startPetalune, parseLayout };
+module.exports = { startPetalune, parseLayout, BINARY };

@@ -40,8 +40,11 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
   }
   const gchar* script = nullptr;
   g_variant_get(parameters, "(&s)", &script);
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), script, -1, nullptr, nullptr, nullptr,
-                                      on_evaluated, invocation);
+  // As a function body, so that a promise the expression gives is awaited.
+  gchar* body = g_strdup_printf("return (%s);", script);
+  webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), body, -1, nullptr, nullptr,
+                                                 nullptr, nullptr, on_evaluated, invocation);
+  g_free(body);
 }
 
 const GDBusInterfaceVTable kVTable = {on_method_call, nullptr, nullptr, {}};

@@ -1,6 +1,7 @@
 // Test builds only: a session-bus service "com.petalune.TestHook" whose
-// method Evaluate(script) runs JavaScript in the overlay page and answers
-// with the result as JSON text. It lets end-to-end tests read the page's
+// method Evaluate(expression) evaluates a JavaScript expression in the
+// overlay page, awaits it when it is a promise, and answers with the result
+// as JSON text. It lets end-to-end tests read the page's
 // state; the shipped program has no such door.
 #pragma once
 
