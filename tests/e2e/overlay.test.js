@@ -61,7 +61,7 @@ test('a window beneath shows through with petals over it and gets the clicks', a
     // More blossoms, so the area catches some soon.
     await app.click('遊びすぎ');
     const inner = { x: area.x + 100, y: area.y + 60, width: area.width - 140, height: area.height - 100 };
-    const counts = await waitFor(async () => {
+    const petalsOverBeneath = () => waitFor(async () => {
       const shot = await screenshotRegion(desktop, inner);
       let white = 0;
       let pink = 0;
@@ -73,11 +73,14 @@ test('a window beneath shows through with petals over it and gets the clicks', a
       const total = shot.rgb.length / 3;
       return pink > 20 && white > total * 0.5 ? { white, pink, total } : null;
     }, { timeout: 30000, interval: 500, what: 'petals drawn over the white window beneath' });
+    const counts = await petalsOverBeneath();
     assert.ok(counts.white > counts.total * 0.5, 'the window beneath is mostly visible');
 
     await run('xdotool', ['mousemove', String(area.x + 450), String(area.y + 300), 'click', '1'], { env: desktop.env });
     await waitFor(() => /ButtonPress event/.test(xev.output()) && /ButtonRelease event/.test(xev.output()),
       { timeout: 10000, what: 'xev to see the click' });
+    // The click raised and focused that window; the overlay stays above it.
+    await petalsOverBeneath();
   } finally {
     await xev.stop();
   }
