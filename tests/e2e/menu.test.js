@@ -4,9 +4,12 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
-const { run, waitFor } = require('./processes');
+const { run, waitFor, childrenOf, commandOf } = require('./processes');
 
 const DEFAULT_FILE = '{\n  "night": false,\n  "mode": "aruvel",\n  "focus": "normal"\n}';
 
@@ -125,4 +128,26 @@ test('the about entry opens one dialog per choice, and quit ends with status 0',
   await app.click('終了', { allowFailure: true });
   const { code } = await app.exited();
   assert.equal(code, 0);
+});
+
+test('the site entry hands the address to xdg-open and reaps it', async () => {
+  // A stand-in xdg-open, first on the program's PATH, writes down what it got.
+  const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-bin-'));
+  const record = path.join(bin, 'opened.txt');
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$#" "$@" > '${record}'\n`, { mode: 0o755 });
+  try {
+    app = await startPetalune(desktop, { extraEnv: { PATH: `${bin}:${process.env.PATH}` } });
+    await app.click('Quennorを開く');
+    const opened = await waitFor(() => fs.existsSync(record) && fs.readFileSync(record, 'utf8'),
+      { timeout: 10000, what: 'xdg-open to run' });
+    assert.equal(opened, '1\nhttps://quennor.example/\n');
+    // The ended child is reaped by the program's loop: besides the web
+    // engine's helpers no child is left, not even a zombie.
+    const pid = await app.pid;
+    await waitFor(() => childrenOf(pid).every((child) => commandOf(child).includes('WebKit')),
+      { timeout: 10000, what: 'the child to be reaped' });
+    assert.equal(app.readSettings(), null, 'opening the site stores nothing');
+  } finally {
+    fs.rmSync(bin, { recursive: true, force: true });
+  }
 });

@@ -120,3 +120,17 @@ test('the page comes from the program itself, and nothing else does', async () =
   });
   assert.deepEqual(await app.evaluate('[document.contentType, document.characterSet]'), ['text/html', 'UTF-8']);
 });
+
+test('at scale factor 2 the overlay still covers the screen and the pointer is in CSS pixels', async () => {
+  await app.stop();
+  app = await startPetalune(desktop, { extraEnv: { GDK_SCALE: '2' } });
+  const info = (await run('xwininfo', ['-id', await overlayWindowId()], { env: desktop.env })).stdout;
+  assert.match(info, /Width: 1920\n/);
+  assert.match(info, /Height: 1080\n/);
+  assert.deepEqual(await app.evaluate('[innerWidth, innerHeight, devicePixelRatio]'), [960, 540, 2]);
+  await run('xdotool', ['mousemove', '300', '100'], { env: desktop.env });
+  await waitFor(async () => {
+    const { pointer } = await app.pageState();
+    return pointer.x === 150 && pointer.y === 50;
+  }, { timeout: 10000, what: 'the pointer at 150,50 CSS pixels' });
+});

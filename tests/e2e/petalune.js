@@ -20,14 +20,15 @@ const LAUNCH = 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS" >&3; exec "$0"';
 
 // binary: another build of the program, e.g. an installed one; without the
 // test hook (pageHook false) the page cannot be read and is not waited for.
-async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true } = {}) {
+// extraEnv: more environment for the program, e.g. a PATH with stand-ins.
+async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true, extraEnv = {} } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-home-'));
   const settingsFile = path.join(home, '.config', 'com.petalune', 'settings.json');
   if (settings !== undefined) {
     fs.mkdirSync(path.dirname(settingsFile), { recursive: true });
     fs.writeFileSync(settingsFile, settings);
   }
-  const env = { ...desktop.env, HOME: home };
+  const env = { ...desktop.env, ...extraEnv, HOME: home };
   delete env.XDG_CONFIG_HOME;
   delete env.DBUS_SESSION_BUS_ADDRESS;
   // The output goes to a file: the bus daemon and the services it starts

@@ -37,8 +37,6 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
   if (config.visible_on_all_workspaces) {
     gtk_window_stick(window);
   }
-  gtk_window_set_default_size(window, static_cast<gint>(config.width),
-                              static_cast<gint>(config.height));
 
   if (config.transparent) {
     GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_));
@@ -67,8 +65,9 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, TRUE);
 
-  // A non-resizable window keeps its first size unless its content asks for
-  // another one, so the web view's size request is what sizes the window.
+  // A non-resizable window takes the size its content asks for, so the web
+  // view's size request is what sizes the window (a default size would
+  // also act as a floor that set_size could not go below).
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<gint>(config.width),
                               static_cast<gint>(config.height));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
