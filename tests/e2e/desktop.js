@@ -31,26 +31,39 @@ function startXvfb() {
   });
 }
 
-async function startDesktop() {
+async function startDesktopOnce() {
   const { process: xvfb, display } = await startXvfb();
   const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1' };
   delete env.WAYLAND_DISPLAY;
-  const openbox = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
-  // The window manager announces itself on the root window once it runs.
-  await waitFor(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'),
-    { what: 'openbox to start' });
-  const picom = spawn('picom', ['--backend', 'xrender', '--no-fading-openclose'], { env, stdio: 'ignore' });
-  await waitFor(() => compositorRuns(env), { what: 'picom to start' });
-
-  return {
-    display,
-    env,
-    width: WIDTH,
-    height: HEIGHT,
-    async stop() {
-      for (const child of [picom, openbox, xvfb]) await stopProcess(child);
-    },
+  const started = [xvfb];
+  const stop = async () => {
+    for (const child of started.reverse()) await stopProcess(child);
   };
+  try {
+    const openbox = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+    started.push(openbox);
+    // The window manager announces itself on the root window once it runs.
+    await waitFor(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env })).stdout.includes('window id'),
+      { timeout: 15000, what: `openbox to start on ${display} (exit ${openbox.exitCode})` });
+    const picom = spawn('picom', ['--backend', 'xrender', '--no-fading-openclose'], { env, stdio: 'ignore' });
+    started.push(picom);
+    await waitFor(() => compositorRuns(env), { timeout: 15000, what: `picom to start on ${display}` });
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+  return { display, env, width: WIDTH, height: HEIGHT, stop };
+}
+
+// A desktop that fails to come up (a window manager that lost a race for
+// the display under load) is torn down and started once more.
+async function startDesktop() {
+  try {
+    return await startDesktopOnce();
+  } catch (error) {
+    console.error(`# starting the test desktop again after: ${error.message}`);
+    return startDesktopOnce();
+  }
 }
 
 // picom keeps a window of its own, named after it, while it runs.

@@ -24,6 +24,7 @@ test.afterEach(async () => {
   await app?.stop();
   app = undefined;
   await desktop?.stop();
+  desktop = undefined;
 });
 
 function marks(layout) {

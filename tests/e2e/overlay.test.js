@@ -19,7 +19,9 @@ test.beforeEach(async () => {
 
 test.afterEach(async () => {
   await app?.stop();
+  app = undefined;
   await desktop?.stop();
+  desktop = undefined;
 });
 
 async function overlayWindowId() {

@@ -7,7 +7,7 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { run, waitFor, exited, stopProcess, childrenOf, commandOf } = require('./processes');
+const { run, sleep, waitFor, exited, stopProcess, childrenOf, commandOf } = require('./processes');
 
 const REPO = path.resolve(__dirname, '../..');
 const BINARY = process.env.PETALUNE_E2E_BINARY || path.join(REPO, 'build/bin/petalune-e2e');
@@ -35,8 +35,10 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   // inherit it and may outlive the program for a moment.
   const logFile = path.join(home, 'output.log');
   const log = fs.openSync(logFile, 'w');
+  // A process group of its own: the bus daemon and the services it starts
+  // (the accessibility bus) can all be ended with the session.
   const session = spawn('dbus-run-session', ['--', 'sh', '-c', LAUNCH, binary],
-    { env, stdio: ['ignore', log, log, 'pipe'] });
+    { env, stdio: ['ignore', log, log, 'pipe'], detached: true });
   fs.closeSync(log);
   const output = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '');
   const busAddress = await new Promise((resolve, reject) => {
@@ -154,14 +156,25 @@ class Petalune {
     return exited(this.session);
   }
 
+  // Ends the program, then its session: dbus-run-session ends its bus
+  // daemon once the program is gone; whatever is left of the group goes too.
   async stop() {
-    const pid = this.session.exitCode === null
-      ? childrenOf(this.session.pid).find((p) => commandOf(p) === this.binary) : undefined;
-    if (pid) {
-      try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+    if (this.session.exitCode === null && this.session.signalCode === null) {
+      const pid = childrenOf(this.session.pid).find((p) => commandOf(p) === this.binary);
+      if (pid) killQuietly(pid);
+      await Promise.race([exited(this.session), sleep(5000)]);
     }
+    killQuietly(-this.session.pid);
     await stopProcess(this.session);
     fs.rmSync(this.home, { recursive: true, force: true });
+  }
+}
+
+function killQuietly(pid) {
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // already gone
   }
 }
 
