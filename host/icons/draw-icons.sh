@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the status icon (icon.png, 64 x 64) and the application icon
-# (app-icon.png, 1024 x 1024): a five-petal cherry blossom on a transparent
-# background. Needs ImageMagick. Run it again after changing the drawing:
+# (app-icon.png, 1024 x 1024, with app-icon-256.png for launchers at scale 1):
+# a five-petal cherry blossom on a transparent background. Needs ImageMagick. Run it again after changing the drawing:
 #   bash host/icons/draw-icons.sh
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -30,4 +30,5 @@ draw_blossom() {
 }
 
 draw_blossom app-icon.png
+convert app-icon.png -filter Lanczos -resize 256x256 -strip PNG32:app-icon-256.png
 convert app-icon.png -filter Lanczos -resize 64x64 -strip PNG32:icon.png

@@ -23,9 +23,11 @@ test('the installed program runs from its prefix with its own icon', async () =>
     assert.ok(!fs.existsSync(path.join(prefix, 'bin', 'petalune-e2e')), 'the test build is not installed');
     const entry = fs.readFileSync(path.join(prefix, 'share/applications/com.petalune.desktop'), 'utf8');
     assert.match(entry, /^Exec=petalune$/m);
-    const appIcon = await run('identify', ['-format', '%w %h %[channels]',
-      path.join(prefix, 'share/icons/hicolor/1024x1024/apps/com.petalune.png')]);
-    assert.match(appIcon.stdout, /^1024 1024 srgba/);
+    for (const [folder, size] of [['512x512@2', 1024], ['256x256', 256]]) {
+      const appIcon = await run('identify', ['-format', '%w %h %[channels]',
+        path.join(prefix, `share/icons/hicolor/${folder}/apps/com.petalune.png`)]);
+      assert.match(appIcon.stdout, new RegExp(`^${size} ${size} srgba`));
+    }
 
     desktop = await startDesktop();
     app = await startPetalune(desktop, { binary: installed, pageHook: false });
