@@ -53,4 +53,14 @@ test('after the web process is killed the page reloads with the current pause st
   // And the menu still works on the new page.
   await app.click('再開');
   await waitFor(async () => (await app.pageState()).paused === false, { what: 'resume after the reload' });
+
+  // A second crash right after the reload: recovered again, after a pause.
+  await app.evaluate('window.__beforeCrash = true');
+  process.kill(newWebProcess, 'SIGKILL');
+  const again = { paused: false, showNight: true, mode: 'spark', focus: 'quiet' };
+  await waitFor(async () => {
+    if (!(await app.evaluate('window.__beforeCrash === undefined'))) return false;
+    const state = await app.pageState();
+    return Object.entries(again).every(([key, value]) => state[key] === value);
+  }, { timeout: 60000, what: 'a second reload with the current state' });
 });

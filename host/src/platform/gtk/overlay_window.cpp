@@ -309,8 +309,25 @@ void OverlayWindow::on_web_process_terminated() {
     page_loaded_ = false;
     reloading_ = true;
   }
-  // The web view starts a new web process for the next load.
-  webkit_web_view_load_uri(view_, page_uri_.c_str());
+  // The web view starts a new web process for the next load. A web process
+  // that keeps dying right after its reload (a broken GL stack, say) is
+  // given growing pauses instead of being restarted in a tight loop.
+  const auto now = std::chrono::steady_clock::now();
+  const bool soon_after_reload = now - last_reload_ < kCrashLoopWindow;
+  reload_delay_ = soon_after_reload
+                      ? std::min(std::max(reload_delay_ * 2, kFirstRetryDelay), kLongestRetryDelay)
+                      : std::chrono::milliseconds(0);
+  auto* weak = new std::weak_ptr<OverlayWindow>(weak_from_this());
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(reload_delay_.count()),
+      [](gpointer data) -> gboolean {
+        if (auto self = static_cast<std::weak_ptr<OverlayWindow>*>(data)->lock()) {
+          self->last_reload_ = std::chrono::steady_clock::now();
+          webkit_web_view_load_uri(self->view_, self->page_uri_.c_str());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      weak, [](gpointer data) { delete static_cast<std::weak_ptr<OverlayWindow>*>(data); });
 }
 
 void OverlayWindow::on_load_changed_cb(WebKitWebView*, WebKitLoadEvent load_event, gpointer self) {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -79,6 +80,13 @@ class OverlayWindow final : public Window, public std::enable_shared_from_this<O
   bool has_loaded_once_ = false;
   bool reloading_ = false;
   bool view_alive_ = false;
+
+  // Reloads after the web process died (main thread only).
+  static constexpr std::chrono::seconds kCrashLoopWindow{10};
+  static constexpr std::chrono::milliseconds kFirstRetryDelay{500};
+  static constexpr std::chrono::milliseconds kLongestRetryDelay{30000};
+  std::chrono::steady_clock::time_point last_reload_;
+  std::chrono::milliseconds reload_delay_{0};
 };
 
 }  // namespace petalune::gtk
