@@ -118,12 +118,19 @@ test('the about entry opens one dialog per choice, and quit ends with status 0',
       { env: desktop.env, allowFailure: true });
     const ids = found.ok ? found.stdout.trim().split('\n') : [];
     const types = await Promise.all(ids.map(async (id) =>
-      (await run('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'], { env: desktop.env })).stdout));
-    return types.filter((t) => t.includes('_NET_WM_WINDOW_TYPE_DIALOG')).length;
+      [id, (await run('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'], { env: desktop.env })).stdout]));
+    return types.filter(([, type]) => type.includes('_NET_WM_WINDOW_TYPE_DIALOG')).map(([id]) => id);
   };
   await app.click('このアプリについて');
   await app.click('このアプリについて');
-  await waitFor(async () => (await dialogs()) === 2, { timeout: 10000, what: 'two about dialogs' });
+  const [first] = await waitFor(async () => {
+    const open = await dialogs();
+    return open.length === 2 ? open : null;
+  }, { timeout: 10000, what: 'two about dialogs' });
+
+  // Its one button, the default, closes a dialog; the other stays.
+  await run('xdotool', ['windowactivate', '--sync', first, 'key', '--clearmodifiers', 'Return'], { env: desktop.env });
+  await waitFor(async () => (await dialogs()).length === 1, { timeout: 10000, what: 'one dialog to close' });
 
   // The process ends at once, so the click's reply never comes.
   await app.click('終了', { allowFailure: true });
