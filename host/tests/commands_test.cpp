@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/about.hpp"
+#include "core/menu_layout.hpp"
 #include "core/tray.hpp"
 #include "fakes/fake_shell.hpp"
 #include "support/installed_shell.hpp"
@@ -76,9 +77,16 @@ class TrayCommands {
   std::shared_ptr<FileSnoopingWindow> window;
 };
 
-const std::vector<std::string> kModeIds{"mode_aruvel", "mode_magic", "mode_spark",
-                                        "mode_veridelle"};
-const std::vector<std::string> kFocusIds{"focus_quiet", "focus_normal", "focus_play"};
+template <std::size_t N>
+std::vector<std::string> ids_of(const std::array<ChoiceEntry, N>& entries) {
+  std::vector<std::string> ids;
+  for (const ChoiceEntry& entry : entries)
+    ids.emplace_back(entry.id);
+  return ids;
+}
+
+const std::vector<std::string> kModeIds = ids_of(kModeEntries);
+const std::vector<std::string> kFocusIds = ids_of(kFocusEntries);
 
 struct CommandCase {
   std::string name;

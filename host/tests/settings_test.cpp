@@ -199,13 +199,13 @@ TEST(ParseSettings, GivesAllDefaultsForInvalidUtf8Anywhere) {
 }
 
 TEST(SettingsValues, AcceptOnlyTheExactTexts) {
-  for (const char* mode : {"aruvel", "magic", "spark", "veridelle"})
+  for (std::string_view mode : kModes)
     EXPECT_TRUE(is_known_mode(mode)) << mode;
   for (const char* mode : {"", "Magic", "magic ", "quiet"})
     EXPECT_FALSE(is_known_mode(mode)) << mode;
   EXPECT_FALSE(is_known_mode("magic\0"s));
 
-  for (const char* focus : {"quiet", "normal", "play"})
+  for (std::string_view focus : kFocuses)
     EXPECT_TRUE(is_known_focus(focus)) << focus;
   for (const char* focus : {"", "Normal", " play", "spark"})
     EXPECT_FALSE(is_known_focus(focus)) << focus;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/settings.hpp"
 #include "core/tray_state.hpp"
 #include "shell/shell.hpp"
 
@@ -17,8 +18,8 @@ namespace petalune {
 struct MenuHandles {
   EntryId pause;
   EntryId night;
-  std::array<EntryId, 4> modes;
-  std::array<EntryId, 3> focuses;
+  std::array<EntryId, kModes.size()> modes;
+  std::array<EntryId, kFocuses.size()> focuses;
 };
 
 // Everything the handler works on, handed over by create_tray.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/json_string.hpp"
 #include "shell/shell.hpp"
 
 namespace petalune {
@@ -25,10 +26,7 @@ std::string bool_payload(bool value) {
 }
 
 std::string string_payload(std::string_view text) {
-  // Bytes that are not UTF-8 become U+FFFD rather than an exception, so the
-  // payload is always valid JSON.
-  return nlohmann::json(std::string(text))
-      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return json_string(text);
 }
 
 std::string cursor_payload(double x, double y) {

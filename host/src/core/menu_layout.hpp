@@ -52,18 +52,33 @@ struct ChoiceEntry {
   std::string_view value;
 };
 
-inline constexpr std::array<ChoiceEntry, 4> kModeEntries{{
-    {"mode_aruvel", "aruvel"},
-    {"mode_magic", "magic"},
-    {"mode_spark", "spark"},
-    {"mode_veridelle", "veridelle"},
-}};
+// Pairs each entry id with the value at the same place in the value list; a
+// list and ids of different lengths do not compile.
+template <std::size_t N>
+constexpr std::array<ChoiceEntry, N> choice_entries(const std::string_view (&ids)[N],
+                                                    const std::array<std::string_view, N>& values) {
+  std::array<ChoiceEntry, N> entries{};
+  for (std::size_t i = 0; i < N; ++i)
+    entries[i] = {ids[i], values[i]};
+  return entries;
+}
 
-inline constexpr std::array<ChoiceEntry, 3> kFocusEntries{{
-    {"focus_quiet", "quiet"},
-    {"focus_normal", "normal"},
-    {"focus_play", "play"},
-}};
+// Whether every id is the prefix followed by its entry's value.
+template <std::size_t N>
+constexpr bool ids_name_values(const std::array<ChoiceEntry, N>& entries, std::string_view prefix) {
+  for (const ChoiceEntry& entry : entries) {
+    if (!entry.id.starts_with(prefix) || entry.id.substr(prefix.size()) != entry.value)
+      return false;
+  }
+  return true;
+}
+
+inline constexpr auto kModeEntries =
+    choice_entries({"mode_aruvel", "mode_magic", "mode_spark", "mode_veridelle"}, kModes);
+inline constexpr auto kFocusEntries =
+    choice_entries({"focus_quiet", "focus_normal", "focus_play"}, kFocuses);
+static_assert(ids_name_values(kModeEntries, "mode_"));
+static_assert(ids_name_values(kFocusEntries, "focus_"));
 
 namespace menu_rows {
 constexpr MenuRow item(std::string_view id, std::string_view label, bool enabled = true) {
