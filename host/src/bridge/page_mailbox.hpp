@@ -34,10 +34,17 @@ class PageView {
 using PostToMainThread =
     std::function<void(std::chrono::milliseconds delay, std::function<void()> task)>;
 
+// The clock that paces reloads after the web process died.
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
 class PageMailbox {
  public:
   // Main thread. The view must outlive the mailbox or be detached by close().
   static std::shared_ptr<PageMailbox> create(PageView& view, PostToMainThread post);
+  // The same with a clock of the caller's (std::chrono::steady_clock::now by
+  // default), for tests that step through the pauses between reloads.
+  static std::shared_ptr<PageMailbox> create(PageView& view, PostToMainThread post,
+                                             SteadyClock clock);
   virtual ~PageMailbox() = default;
 
   // Any thread. Checks the event (a name of lower-case letters and hyphens,

@@ -35,8 +35,7 @@ DevicePosition top_left_in_device_pixels(const PointRect& rect, double primary_h
 // A screen's frame as a Display's position and size.
 Display display_from_screen(const PointRect& screen_frame, double primary_height, double scale);
 // The pointer (NSEvent.mouseLocation) in device pixels of the shell's space.
-CursorPosition cursor_in_device_pixels(PointPosition location, double primary_height,
-                                       double scale);
+CursorPosition cursor_in_device_pixels(PointPosition location, double primary_height, double scale);
 // `current` moved so that its top-left corner lies at a device-pixel
 // position; its size is kept.
 PointRect frame_at_device_position(const PointRect& current, DevicePosition top_left,

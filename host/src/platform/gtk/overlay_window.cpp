@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bridge/page_bridge.hpp"
 #include "gsignal.hpp"
-#include "page_bridge.hpp"
 
 namespace petalune::gtk {
 
@@ -15,6 +15,11 @@ std::shared_ptr<OverlayWindow> OverlayWindow::create(
     const WindowConfig& config, WebKitWebContext* context, std::string page_uri,
     MainThread& main_thread, const std::function<void(WebKitWebView*)>& observer) {
   std::shared_ptr<OverlayWindow> window(new OverlayWindow(main_thread, std::move(page_uri)));
+  window->mailbox_ = bridge::PageMailbox::create(
+      *window, [weak = std::weak_ptr<OverlayWindow>(window)](std::chrono::milliseconds delay,
+                                                             std::function<void()> task) {
+        post(weak, delay, std::move(task));
+      });
   window->build(config, context, observer);
   return window;
 }
@@ -49,7 +54,7 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* bridge =
-      webkit_user_script_new(kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge::kPageBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
@@ -75,10 +80,6 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
   connect(view_, "load-changed", &OverlayWindow::on_load_changed_cb, this);
   connect(view_, "web-process-terminated", &OverlayWindow::on_web_process_terminated_cb, this);
   connect(view_, "decide-policy", &OverlayWindow::on_decide_policy_cb, this);
-  {
-    std::lock_guard lock(mutex_);
-    view_alive_ = true;
-  }
   if (observer) {
     observer(view_);
   }
@@ -89,10 +90,7 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
 }
 
 OverlayWindow::~OverlayWindow() {
-  {
-    std::lock_guard lock(mutex_);
-    view_alive_ = false;
-  }
+  mailbox_->close();
   if (window_ != nullptr) {
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -214,129 +212,56 @@ Result<double> OverlayWindow::scale_factor() {
 // ---- Events ----
 
 Status OverlayWindow::send(std::string_view event, std::string_view json_payload) {
-  if (Status checked = check_event(event, json_payload); !checked) {
-    return checked;
-  }
-  std::lock_guard lock(mutex_);
-  if (!view_alive_) {
-    return Error{"the overlay has no web view to deliver to"};
-  }
-  pending_.push_back({std::string(event), std::string(json_payload)});
-  auto same_name = [&](const Event& e) { return e.name == event; };
-  if (auto it = std::find_if(latest_.begin(), latest_.end(), same_name); it != latest_.end()) {
-    it->payload = json_payload;
+  return mailbox_->send(event, json_payload);
+}
+
+void OverlayWindow::post(std::weak_ptr<OverlayWindow> window, std::chrono::milliseconds delay,
+                         std::function<void()> task) {
+  // The task holds only a weak handle, so a late one cannot touch a
+  // destroyed window. Zero delay goes to the idle queue, which keeps the
+  // order of posting.
+  struct Posted {
+    std::weak_ptr<OverlayWindow> window;
+    std::function<void()> task;
+  };
+  auto* posted = new Posted{std::move(window), std::move(task)};
+  auto run = [](gpointer data) -> gboolean {
+    auto* p = static_cast<Posted*>(data);
+    if (auto self = p->window.lock()) {
+      p->task();
+    }
+    return G_SOURCE_REMOVE;
+  };
+  auto release = [](gpointer data) { delete static_cast<Posted*>(data); };
+  if (delay.count() <= 0) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run, posted, release);
   } else {
-    latest_.push_back(pending_.back());
-  }
-  schedule_drain();
-  return success();
-}
-
-void OverlayWindow::schedule_drain() {
-  if (drain_scheduled_ || !page_loaded_) {
-    return;
-  }
-  drain_scheduled_ = true;
-  // The weak handle keeps a late drain from touching a destroyed window.
-  auto* weak = new std::weak_ptr<OverlayWindow>(weak_from_this());
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        if (auto self = static_cast<std::weak_ptr<OverlayWindow>*>(data)->lock()) {
-          self->drain();
-        }
-        return G_SOURCE_REMOVE;
-      },
-      weak, [](gpointer data) { delete static_cast<std::weak_ptr<OverlayWindow>*>(data); });
-}
-
-void OverlayWindow::drain() {
-  std::vector<Event> ready;
-  {
-    std::lock_guard lock(mutex_);
-    drain_scheduled_ = false;
-    if (!page_loaded_) {
-      return;  // the load handler delivers them once the page is there
-    }
-    ready.assign(std::make_move_iterator(pending_.begin()),
-                 std::make_move_iterator(pending_.end()));
-    pending_.clear();
-  }
-  deliver(ready);
-}
-
-void OverlayWindow::deliver(const std::vector<Event>& events) {
-  for (const Event& event : events) {
-    const std::string script = delivery_script(event.name, event.payload);
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run, posted, release);
   }
 }
 
-void OverlayWindow::on_load_changed(WebKitLoadEvent load_event) {
-  std::vector<Event> ready;
-  {
-    std::lock_guard lock(mutex_);
-    if (load_event == WEBKIT_LOAD_STARTED) {
-      // Any load after the first one is a reload: the new page starts from
-      // its defaults and must be told the current state again.
-      page_loaded_ = false;
-      reloading_ = reloading_ || has_loaded_once_;
-      return;
-    }
-    if (load_event != WEBKIT_LOAD_FINISHED) {
-      return;
-    }
-    page_loaded_ = true;
-    has_loaded_once_ = true;
-    if (reloading_) {
-      // The latest value under each name is the whole current state; the
-      // queued events are older news about the same names.
-      reloading_ = false;
-      pending_.clear();
-      ready = latest_;
-    } else {
-      ready.assign(pending_.begin(), pending_.end());
-      pending_.clear();
-    }
-  }
-  deliver(ready);
+void OverlayWindow::evaluate_script(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void OverlayWindow::on_web_process_terminated() {
-  {
-    std::lock_guard lock(mutex_);
-    page_loaded_ = false;
-    reloading_ = true;
-  }
-  // The web view starts a new web process for the next load. A web process
-  // that keeps dying right after its reload (a broken GL stack, say) is
-  // given growing pauses instead of being restarted in a tight loop.
-  const auto now = std::chrono::steady_clock::now();
-  const bool soon_after_reload = now - last_reload_ < kCrashLoopWindow;
-  reload_delay_ = soon_after_reload
-                      ? std::min(std::max(reload_delay_ * 2, kFirstRetryDelay), kLongestRetryDelay)
-                      : std::chrono::milliseconds(0);
-  auto* weak = new std::weak_ptr<OverlayWindow>(weak_from_this());
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(reload_delay_.count()),
-      [](gpointer data) -> gboolean {
-        if (auto self = static_cast<std::weak_ptr<OverlayWindow>*>(data)->lock()) {
-          self->last_reload_ = std::chrono::steady_clock::now();
-          webkit_web_view_load_uri(self->view_, self->page_uri_.c_str());
-        }
-        return G_SOURCE_REMOVE;
-      },
-      weak, [](gpointer data) { delete static_cast<std::weak_ptr<OverlayWindow>*>(data); });
+void OverlayWindow::reload_page() {
+  // The web view starts a new web process for the load.
+  webkit_web_view_load_uri(view_, page_uri_.c_str());
 }
 
 void OverlayWindow::on_load_changed_cb(WebKitWebView*, WebKitLoadEvent load_event, gpointer self) {
-  static_cast<OverlayWindow*>(self)->on_load_changed(load_event);
+  bridge::PageMailbox& mailbox = *static_cast<OverlayWindow*>(self)->mailbox_;
+  if (load_event == WEBKIT_LOAD_STARTED) {
+    mailbox.load_started();
+  } else if (load_event == WEBKIT_LOAD_FINISHED) {
+    mailbox.load_finished();
+  }
 }
 
 void OverlayWindow::on_web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason,
                                                  gpointer self) {
-  static_cast<OverlayWindow*>(self)->on_web_process_terminated();
+  static_cast<OverlayWindow*>(self)->mailbox_->web_process_terminated();
 }
 
 gboolean OverlayWindow::on_decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -6,21 +6,20 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app_config.hpp"
+#include "bridge/page_mailbox.hpp"
 #include "main_thread.hpp"
 #include "shell/shell.hpp"
 
 namespace petalune::gtk {
 
-class OverlayWindow final : public Window, public std::enable_shared_from_this<OverlayWindow> {
+class OverlayWindow final : public Window,
+                            private bridge::PageView,
+                            public std::enable_shared_from_this<OverlayWindow> {
  public:
   // Main thread. Creates the window and its web view and starts loading the
   // page at page_uri.
@@ -43,19 +42,17 @@ class OverlayWindow final : public Window, public std::enable_shared_from_this<O
   WebKitWebView* web_view() const { return view_; }
 
  private:
-  struct Event {
-    std::string name;
-    std::string payload;
-  };
-
   OverlayWindow(MainThread& main_thread, std::string page_uri);
   void build(const WindowConfig& config, WebKitWebContext* context,
              const std::function<void(WebKitWebView*)>& observer);
-  void schedule_drain();  // with mutex_ held
-  void drain();
-  void on_load_changed(WebKitLoadEvent load_event);
-  void on_web_process_terminated();
-  void deliver(const std::vector<Event>& events);
+  // Any thread: runs task on the main thread after delay, unless the window
+  // is gone by then.
+  static void post(std::weak_ptr<OverlayWindow> window, std::chrono::milliseconds delay,
+                   std::function<void()> task);
+
+  // What the mailbox asks of the web view.
+  void evaluate_script(const std::string& script) override;
+  void reload_page() override;
 
   static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static void on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent load_event, gpointer self);
@@ -68,25 +65,9 @@ class OverlayWindow final : public Window, public std::enable_shared_from_this<O
   const std::string page_uri_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-
-  // Event delivery, shared with sending threads.
-  std::mutex mutex_;
-  std::deque<Event> pending_;
-  // The last payload sent under each name, in order of first use: what a
-  // reloaded page needs to show the current state again.
-  std::vector<Event> latest_;
-  bool drain_scheduled_ = false;
-  bool page_loaded_ = false;
-  bool has_loaded_once_ = false;
-  bool reloading_ = false;
-  bool view_alive_ = false;
-
-  // Reloads after the web process died (main thread only).
-  static constexpr std::chrono::seconds kCrashLoopWindow{10};
-  static constexpr std::chrono::milliseconds kFirstRetryDelay{500};
-  static constexpr std::chrono::milliseconds kLongestRetryDelay{30000};
-  std::chrono::steady_clock::time_point last_reload_;
-  std::chrono::milliseconds reload_delay_{0};
+  // Holds, orders and replays the events for the page; made before the web
+  // view, so that it hears of the first load.
+  std::shared_ptr<bridge::PageMailbox> mailbox_;
 };
 
 }  // namespace petalune::gtk

@@ -1,10 +1,12 @@
-#include "page_bridge.hpp"
+#include "bridge/page_bridge.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
-namespace petalune::gtk {
+#include "core/json_string.hpp"
+
+namespace petalune::bridge {
 
 const char* const kPageBridgeScript = R"js((() => {
   'use strict';
@@ -59,11 +61,7 @@ Status check_event(std::string_view name, std::string_view json_payload) {
 }
 
 std::string delivery_script(std::string_view name, std::string_view json_payload) {
-  const auto literal = [](std::string_view text) {
-    return nlohmann::json(std::string(text))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  };
-  return "__petaluneDeliver(" + literal(name) + "," + literal(json_payload) + ");";
+  return "__petaluneDeliver(" + json_string(name) + "," + json_string(json_payload) + ");";
 }
 
-}  // namespace petalune::gtk
+}  // namespace petalune::bridge

@@ -1,8 +1,8 @@
-#include "page_bridge.hpp"
+#include "bridge/page_bridge.hpp"
 
 #include <gtest/gtest.h>
 
-namespace petalune::gtk {
+namespace petalune::bridge {
 namespace {
 
 TEST(CheckEvent, AcceptsTheHostsEventsAndRefusesMalformedOnes) {
@@ -42,4 +42,4 @@ TEST(DeliveryScript, CarriesThePayloadAsAStringLiteralForThePageToParse) {
 }
 
 }  // namespace
-}  // namespace petalune::gtk
+}  // namespace petalune::bridge

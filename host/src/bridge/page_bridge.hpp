@@ -1,5 +1,6 @@
 // The page side of host-to-page events: the script placed in the page before
-// its own scripts run, and the call that delivers one event to it.
+// its own scripts run, and the call that delivers one event to it. Plain
+// JavaScript that any web engine runs.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@
 
 #include "shell/result.hpp"
 
-namespace petalune::gtk {
+namespace petalune::bridge {
 
 // Defines the global petaluneShell.event.listen(name, handler), which gives
 // back a Promise of an unlisten function; handler receives { event, payload }.
@@ -22,4 +23,4 @@ Status check_event(std::string_view name, std::string_view json_payload);
 // payload text ever runs as code.
 std::string delivery_script(std::string_view name, std::string_view json_payload);
 
-}  // namespace petalune::gtk
+}  // namespace petalune::bridge
