@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -175,19 +176,48 @@ TEST_F(PageMailboxTest, ReloadPausesGrowWhileDeathsFollowReloadsAndResetAfterAQu
   }
 }
 
-TEST_F(PageMailboxTest, AfterCloseNothingTouchesTheViewAndSendsFail) {
-  load();
-  send("aruvel-paused-changed", "true");  // a drain is waiting
-  mailbox->web_process_terminated();      // and a reload
-  mailbox->close();
-  main_thread.run_due();
-  mailbox->load_started();
-  mailbox->load_finished();
-  mailbox->web_process_terminated();
-  main_thread.advance(milliseconds(60000));
-  EXPECT_THAT(view.take(), IsEmpty());
-  EXPECT_EQ(main_thread.next_delay(), std::nullopt);
-  EXPECT_FALSE(mailbox->send("aruvel-paused-changed", "false").ok());
+TEST(PageMailboxClose, DropsWaitingWorkAndLaterCallsWithoutTouchingTheView) {
+  struct Case {
+    const char* waiting;
+    std::function<void(PageMailbox&, testing::ManualMainThread&)> prepare;
+  };
+  const Case cases[] = {
+      {"a delivery",
+       [](PageMailbox& mailbox, testing::ManualMainThread&) {
+         ASSERT_TRUE(mailbox.send("aruvel-paused-changed", "true").ok());
+       }},
+      {"a reload",
+       [](PageMailbox& mailbox, testing::ManualMainThread&) { mailbox.web_process_terminated(); }},
+      {"a paused reload",
+       [](PageMailbox& mailbox, testing::ManualMainThread& main_thread) {
+         mailbox.web_process_terminated();
+         main_thread.run_due();
+         mailbox.load_started();
+         mailbox.load_finished();
+         mailbox.web_process_terminated();  // right after the reload: 500 ms
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    testing::ManualMainThread main_thread;
+    RecordingView view;
+    auto mailbox = PageMailbox::create(view, main_thread.poster(), main_thread.clock());
+    mailbox->load_started();
+    mailbox->load_finished();
+    c.prepare(*mailbox, main_thread);
+    view.take();
+
+    mailbox->close();
+    main_thread.advance(milliseconds(60000));
+    EXPECT_THAT(view.take(), IsEmpty());
+
+    EXPECT_FALSE(mailbox->send("aruvel-paused-changed", "false").ok());
+    mailbox->load_started();
+    mailbox->load_finished();
+    mailbox->web_process_terminated();
+    main_thread.advance(milliseconds(60000));
+    EXPECT_THAT(view.take(), IsEmpty());
+  }
 }
 
 TEST_F(PageMailboxTest, WorkLeftBehindByADestroyedMailboxDoesNothing) {
