@@ -63,7 +63,7 @@ CHECK_MACOS_FLAGS=$(printf '%s\n' \
   -fobjc-runtime=gnustep-2.0 -fobjc-arc -fblocks -fobjc-exceptions \
   -DGNUSTEP -DGNUSTEP_BASE_LIBRARY=1 -DGNU_GUI_LIBRARY=1 -DGNU_RUNTIME=1 -DNO_GNUSTEP=1 \
   -Wall -Wextra -Werror -Wno-unused-parameter -Wshadow -Wconversion -Wno-sign-conversion \
-  -Wundeclared-selector \
+  -Wundeclared-selector -Wmethod-signatures \
   "-I$backend/compat" "-I$backend" "-I$root/host/src" "-I$root/host" \
   -isystem "$generated" -isystem /usr/include/GNUstep -idirafter "$gcc_include")
 
