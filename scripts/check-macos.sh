@@ -57,15 +57,21 @@ for patch in "${patches[@]}"; do
   fi
 done
 
+# Search order: our declarations (compat, which #include_next GNUstep's
+# headers), the patched runtime.h, GNUstep, and GCC's folder last so that only
+# its objc/ headers are used. All are system headers, as Apple's SDK is.
+# The warnings are the project's own (petalune_warnings) plus a few that only
+# Objective-C has.
 export CHECK_MACOS_FLAGS
 CHECK_MACOS_FLAGS=$(printf '%s\n' \
   -x objective-c++ -std=c++20 "-stdlib=${MACOS_CHECK_STDLIB:-libc++}" -fsyntax-only \
   -fobjc-runtime=gnustep-2.0 -fobjc-arc -fblocks -fobjc-exceptions \
   -DGNUSTEP -DGNUSTEP_BASE_LIBRARY=1 -DGNU_GUI_LIBRARY=1 -DGNU_RUNTIME=1 -DNO_GNUSTEP=1 \
-  -Wall -Wextra -Werror -Wno-unused-parameter -Wshadow -Wconversion -Wno-sign-conversion \
+  -Wall -Wextra -Wpedantic -Werror -Wshadow -Wconversion -Wno-sign-conversion \
   -Wundeclared-selector -Wmethod-signatures \
-  "-I$backend/compat" "-I$backend" "-I$root/host/src" "-I$root/host" \
-  -isystem "$generated" -isystem /usr/include/GNUstep -idirafter "$gcc_include")
+  "-I$backend" "-I$root/host/src" "-I$root/host" \
+  -isystem "$backend/compat" -isystem "$generated" -isystem /usr/include/GNUstep \
+  -idirafter "$gcc_include")
 
 check_one() {
   local file=$1 flags
