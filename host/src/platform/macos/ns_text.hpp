@@ -23,6 +23,13 @@ inline std::string utf8(NSString* _Nullable text) {
   return bytes != nullptr ? std::string(bytes) : std::string();
 }
 
+// A path for Foundation, whatever bytes it holds.
+inline NSString* ns_path(const std::filesystem::path& path) {
+  const std::string& bytes = path.native();
+  return [[NSFileManager defaultManager] stringWithFileSystemRepresentation:bytes.c_str()
+                                                                     length:bytes.size()];
+}
+
 // A path from Foundation, in the file system's own representation.
 inline std::filesystem::path file_path(NSString* path) {
   return std::filesystem::path([path fileSystemRepresentation]);

@@ -31,8 +31,7 @@ NSBitmapImageRep* _Nullable rgba_bitmap(NSInteger width, NSInteger height, bool 
 
 Result<RgbaImage> decode_image_file(const std::filesystem::path& path) {
   @autoreleasepool {
-    NSString* file = ns_string(path.string());
-    NSData* data = file != nil ? [NSData dataWithContentsOfFile:file] : nil;
+    NSData* data = [NSData dataWithContentsOfFile:ns_path(path)];
     if (data == nil) {
       return Error{"cannot read " + path.string()};
     }
@@ -64,6 +63,9 @@ Result<RgbaImage> decode_image_file(const std::filesystem::path& path) {
     [NSGraphicsContext restoreGraphicsState];
     if (drawn == NO) {
       return Error{"cannot draw " + path.string()};
+    }
+    if ([target bitmapData] == nullptr) {
+      return Error{"cannot make a bitmap for " + path.string()};
     }
     const auto bytes_per_row = static_cast<std::size_t>([target bytesPerRow]);
     const std::span<const std::uint8_t> rows([target bitmapData],
