@@ -17,6 +17,8 @@ packages=(
   fonts-ipafont-gothic
   # page tests (Debian's chromium, driven by playwright-core)
   chromium
+  # macOS backend syntax check: clang against GNUstep's AppKit and libc++
+  clang libgnustep-gui-dev libobjc-12-dev libblocksruntime-dev libc++-14-dev libc++abi-14-dev
 )
 # Node.js may come from elsewhere than Debian (its npm then conflicts with
 # Debian's); install Debian's only when there is none.

@@ -15,6 +15,8 @@ suite() {
 }
 
 suite "C++ unit tests" ctest --test-dir build --output-on-failure -j 2
+suite "macOS syntax check" timeout 600 bash scripts/check-macos.sh
+suite "macOS syntax check catches planted mistakes" timeout 600 bash scripts/check-macos-teeth.sh
 [ -d tests/page ] && suite "page unit tests" node --test tests/page/
 [ -d tests/browser ] && suite "browser tests" node --test --test-concurrency=1 tests/browser/
 [ -d tests/e2e ] && suite "end-to-end tests" node --test --test-concurrency=1 tests/e2e/

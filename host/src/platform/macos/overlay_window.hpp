@@ -1,0 +1,56 @@
+// The overlay: a borderless, transparent, click-through window above other
+// windows, holding the WKWebView that shows the embedded page.
+// Objective-C++ only.
+#pragma once
+
+#import <AppKit/AppKit.h>
+#import <WebKit/WebKit.h>
+
+#include <memory>
+#include <string>
+
+#include "app_config.hpp"
+#include "bridge/page_mailbox.hpp"
+#include "main_queue.hpp"
+#include "shell/shell.hpp"
+
+@class PetaluneNavigationObserver;
+
+namespace petalune::macos {
+
+class OverlayWindow final : public Window, private bridge::PageView {
+ public:
+  // Main thread. Creates the window and its web view, which fetches its
+  // pages through scheme_handler, and starts loading page_url.
+  static Result<std::shared_ptr<OverlayWindow>> create(const WindowConfig& config, NSURL* page_url,
+                                                       id<WKURLSchemeHandler> scheme_handler,
+                                                       MainQueue& main_queue);
+  ~OverlayWindow() override;
+
+  Status set_ignore_mouse(bool ignore) override;
+  Status set_shadow(bool shadow) override;
+  Status set_visible_on_all_workspaces(bool visible) override;
+  Result<std::optional<Display>> current_display() override;
+  Status set_position(DevicePosition position) override;
+  Status set_size(DeviceSize size) override;
+  Result<DevicePosition> outer_position() override;
+  Result<double> scale_factor() override;
+  Status send(std::string_view event, std::string_view json_payload) override;
+
+ private:
+  OverlayWindow(MainQueue& main_queue, NSURL* page_url);
+  Status build(const WindowConfig& config, id<WKURLSchemeHandler> scheme_handler);
+
+  // bridge::PageView, called by the mailbox on the main thread.
+  void evaluate_script(const std::string& script) override;
+  void reload_page() override;
+
+  MainQueue& main_queue_;
+  NSURL* page_url_;
+  NSWindow* window_ = nil;
+  WKWebView* view_ = nil;
+  PetaluneNavigationObserver* navigation_observer_ = nil;
+  std::shared_ptr<bridge::PageMailbox> mailbox_;
+};
+
+}  // namespace petalune::macos
