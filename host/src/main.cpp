@@ -1,7 +1,10 @@
-// Petalune: the Linux program runs the core on the GTK desktop shell.
+// Petalune: the Linux program runs the core on the GTK desktop shell, one
+// copy per user, in an overlay process that a small parent restarts after
+// a crash.
 #include "core/startup.hpp"
 #include "gtk_shell.hpp"
+#include "process/launch.hpp"
 
 int main() {
-  petalune::run(petalune::gtk::build_gtk_shell);
+  petalune::process::launch([] { petalune::run(petalune::gtk::build_gtk_shell); });
 }
