@@ -5,6 +5,6 @@
 #include "gtk_shell.hpp"
 #include "process/launch.hpp"
 
-int main() {
-  petalune::process::launch([] { petalune::run(petalune::gtk::build_gtk_shell); });
+int main(int, char** argv) {
+  petalune::process::launch(argv, [] { petalune::run(petalune::gtk::build_gtk_shell); });
 }

@@ -4,14 +4,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "process/instance_lock.hpp"
 #include "process/supervisor.hpp"
 
+extern char** environ;
+
 namespace petalune::process {
 
 namespace {
+
+// Set by the parent for the overlay process alone, which removes it at once.
+constexpr std::string_view kReportFdVariable = "PETALUNE_OVERLAY_REPORT_FD";
 
 void report(const char* what, const Error& error) {
   std::fprintf(stderr, "Petalune: %s: %s\n", what, error.message.c_str());
@@ -40,12 +49,57 @@ std::optional<InstanceLock> lock_or_end() {
   return std::get<InstanceLock>(std::move(*outcome));
 }
 
+// The overlay process's environment: the parent's, plus where to report.
+std::vector<std::string> overlay_environment() {
+  std::vector<std::string> variables;
+  const std::string prefix = std::string(kReportFdVariable) + "=";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(prefix))
+      variables.emplace_back(*entry);
+  }
+  variables.push_back(prefix + std::to_string(kChildReportFd));
+  return variables;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> result;
+  for (std::string& text : texts)
+    result.push_back(text.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+// A fresh image, not a copy of the parent: the parent's libraries run
+// threads of their own from load time on, and a forked copy would inherit
+// their state without the threads.
+const char* own_executable(char** argv) {
+#if defined(__linux__)
+  (void)argv;
+  return "/proc/self/exe";
+#else
+  return argv[0];
+#endif
+}
+
 }  // namespace
 
-void launch(const std::function<void()>& program) {
-  // Held until the parent ends; the overlay process shares the descriptor.
+void launch(char** argv, const std::function<void()>& program) {
+  if (const char* value = std::getenv(std::string(kReportFdVariable).c_str())) {
+    const int report_fd = std::atoi(value);
+    ::unsetenv(std::string(kReportFdVariable).c_str());
+    if (report_fd > 2)
+      become_supervised_child(report_fd);
+    program();
+    std::_Exit(0);
+  }
+
+  // Held until the parent ends.
   const std::optional<InstanceLock> lock = lock_or_end();
-  supervise(program);
+  // Made before any fork: between fork and exec the child may not allocate.
+  static std::vector<std::string> environment = overlay_environment();
+  static std::vector<char*> envp = pointers(environment);
+  const char* executable = own_executable(argv);
+  supervise([argv, executable](int) { ::execve(executable, argv, envp.data()); });
 }
 
 }  // namespace petalune::process

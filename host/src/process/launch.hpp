@@ -6,9 +6,11 @@
 
 namespace petalune::process {
 
-// When another copy already holds the instance lock, says so on stderr and
-// ends with status 0. Otherwise keeps the lock for as long as the program
-// runs and runs program under supervise(). Never returns.
-[[noreturn]] void launch(const std::function<void()>& program);
+// As the parent: when another copy already holds the instance lock, says so
+// on stderr and ends with status 0; otherwise keeps the lock for as long as
+// it runs and supervises overlay processes, each a fresh exec of this same
+// executable with argv. As such an overlay process (told so by the parent
+// through the environment): runs program. Never returns.
+[[noreturn]] void launch(char** argv, const std::function<void()>& program);
 
 }  // namespace petalune::process

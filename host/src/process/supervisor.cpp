@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +33,8 @@ constexpr std::array kForwardedSignals{SIGTERM, SIGINT, SIGHUP};
 
 // Signal handlers only write the signal's number here; the loop reads it.
 int wake_pipe[2] = {-1, -1};
-// In the child: where fatal() tells the parent not to restart it.
-int fatal_report_fd = -1;
+// In the overlay process: where fatal() tells the parent not to restart it.
+int report_to_parent_fd = -1;
 
 void on_signal(int signal) {
   const int saved = errno;
@@ -44,7 +45,7 @@ void on_signal(int signal) {
 
 void tell_parent_start_up_failed() {
   const char mark = 'F';
-  [[maybe_unused]] const ssize_t ignored = ::write(fatal_report_fd, &mark, 1);
+  [[maybe_unused]] const ssize_t ignored = ::write(report_to_parent_fd, &mark, 1);
 }
 
 bool make_pipe(int (&ends)[2]) {
@@ -95,51 +96,44 @@ sigset_t handled_signals() {
   ::_exit(128 + signal);
 }
 
-#if !defined(__linux__)
-// Without PR_SET_PDEATHSIG: the parent holds the only write end of this
-// pipe, so the child reads end-of-file exactly when the parent is gone.
-int parent_alive_pipe[2] = {-1, -1};
-
-void exit_when_parent_ends() {
-  std::thread([fd = parent_alive_pipe[0]] {
-    char byte;
-    while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
-    }
-    ::_exit(1);
-  }).detach();
-}
-#endif
-
-// In the child, before the program runs.
-void become_overlay_process(pid_t parent, int fatal_write_end) {
+// In the forked child: async-signal-safe calls only, up to the exec.
+[[noreturn]] void start_in_child(const ChildStart& start, pid_t parent, int report_fd) {
   set_handlers(SIG_DFL);
   const sigset_t handled = handled_signals();
   ::sigprocmask(SIG_UNBLOCK, &handled, nullptr);
   ::close(wake_pipe[0]);
   ::close(wake_pipe[1]);
 #if defined(__linux__)
+  // Kept across exec: the overlay process never outlives the parent.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#else
-  ::close(parent_alive_pipe[1]);
-  exit_when_parent_ends();
 #endif
   // The parent may have died before the death signal was armed.
   if (::getppid() != parent)
     ::_exit(1);
-  fatal_report_fd = fatal_write_end;
-  set_fatal_listener(tell_parent_start_up_failed);
+  // At a fixed number, so the exec'd program can be told where in advance.
+  if (report_fd == kChildReportFd)
+    ::fcntl(report_fd, F_SETFD, 0);
+  else if (::dup2(report_fd, kChildReportFd) < 0)
+    ::_exit(127);
+  start(kChildReportFd);
+  ::_exit(127);
 }
 
 struct Child {
   pid_t pid;
-  int fatal_read_end;
+  int report_fd;
   Clock::time_point started;
 };
 
-std::optional<Child> start_child(const std::function<void()>& program) {
-  int fatal_pipe[2];
-  if (!make_pipe(fatal_pipe))
+std::optional<Child> start_child(const ChildStart& start) {
+  // One socket pair: the child writes its start-up failure mark on it, and
+  // reads end-of-file from it once the parent is gone.
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
     return std::nullopt;
+  for (int fd : ends)
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
   const pid_t parent = ::getpid();
   // Blocked across fork, so a signal cannot reach the child while it still
   // has the parent's handlers.
@@ -148,18 +142,16 @@ std::optional<Child> start_child(const std::function<void()>& program) {
   ::sigprocmask(SIG_BLOCK, &handled, &previous);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::close(fatal_pipe[0]);
-    become_overlay_process(parent, fatal_pipe[1]);
-    program();
-    ::_exit(0);
+    ::close(ends[0]);
+    start_in_child(start, parent, ends[1]);
   }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-  ::close(fatal_pipe[1]);
+  ::close(ends[1]);
   if (pid < 0) {
-    ::close(fatal_pipe[0]);
+    ::close(ends[0]);
     return std::nullopt;
   }
-  return Child{pid, fatal_pipe[0], Clock::now()};
+  return Child{pid, ends[0], Clock::now()};
 }
 
 ChildEnd describe_end(const Child& child, int status) {
@@ -169,8 +161,8 @@ ChildEnd describe_end(const Child& child, int status) {
   else
     end.exit_status = WEXITSTATUS(status);
   char mark = 0;
-  end.reported_fatal = ::read(child.fatal_read_end, &mark, 1) == 1 && mark == 'F';
-  ::close(child.fatal_read_end);
+  end.reported_fatal = ::read(child.report_fd, &mark, 1) == 1 && mark == 'F';
+  ::close(child.report_fd);
   end.lifetime = Clock::now() - child.started;
   return end;
 }
@@ -217,18 +209,13 @@ int poll_timeout(Clock::time_point restart_at) {
 
 }  // namespace
 
-void supervise(const std::function<void()>& program, RestartTimings timings) {
+void supervise(const ChildStart& start, RestartTimings timings) {
   if (!make_pipe(wake_pipe))
     report_and_exit("cannot make a pipe to watch the overlay process", 1);
-#if !defined(__linux__)
-  if (::pipe(parent_alive_pipe) != 0)
-    report_and_exit("cannot make a pipe to watch the overlay process", 1);
-  ::fcntl(parent_alive_pipe[1], F_SETFD, FD_CLOEXEC);
-#endif
   set_handlers(on_signal);
 
   RestartPolicy policy(timings);
-  std::optional<Child> child = start_child(program);
+  std::optional<Child> child = start_child(start);
   if (!child)
     report_and_exit("cannot start the overlay process", 1);
   Clock::time_point restart_at = kNoRestart;
@@ -271,11 +258,29 @@ void supervise(const std::function<void()>& program, RestartTimings timings) {
       end_by_signal(requested_end);
     if (!child && restart_at != kNoRestart && Clock::now() >= restart_at) {
       restart_at = kNoRestart;
-      child = start_child(program);
+      child = start_child(start);
       if (!child)
         report_and_exit("cannot start the overlay process again", 1);
     }
   }
+}
+
+void become_supervised_child(int report_fd) {
+  // Helpers the program starts (web processes, xdg-open) must not hold it.
+  ::fcntl(report_fd, F_SETFD, FD_CLOEXEC);
+  report_to_parent_fd = report_fd;
+  set_fatal_listener(tell_parent_start_up_failed);
+#if !defined(__linux__)
+  // No parent-death signal here: end-of-file on the line says the parent is gone.
+  std::thread([report_fd] {
+    char byte;
+    for (;;) {
+      const ssize_t got = ::read(report_fd, &byte, 1);
+      if (got == 0 || (got < 0 && errno != EINTR))
+        ::_exit(1);
+    }
+  }).detach();
+#endif
 }
 
 }  // namespace petalune::process

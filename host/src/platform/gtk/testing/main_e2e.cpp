@@ -5,8 +5,8 @@
 #include "process/launch.hpp"
 #include "testing/page_eval_hook.hpp"
 
-int main() {
-  petalune::process::launch([] {
+int main(int, char** argv) {
+  petalune::process::launch(argv, [] {
     petalune::run([](const petalune::AppConfig& config)
                       -> petalune::Result<std::unique_ptr<petalune::Shell>> {
       auto shell = petalune::gtk::open_gtk_shell(config);
