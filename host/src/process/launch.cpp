@@ -99,7 +99,13 @@ void launch(char** argv, const std::function<void()>& program) {
   static std::vector<std::string> environment = overlay_environment();
   static std::vector<char*> envp = pointers(environment);
   const char* executable = own_executable(argv);
-  supervise([argv, executable](int) { ::execve(executable, argv, envp.data()); });
+  supervise([argv, executable](int) {
+    ::execve(executable, argv, envp.data());
+    // Only async-signal-safe calls here: a plain write, then the exit.
+    constexpr char kReport[] = "Petalune: cannot start the overlay process\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kReport, sizeof kReport - 1);
+    ::_exit(127);
+  });
 }
 
 }  // namespace petalune::process
