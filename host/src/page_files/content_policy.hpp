@@ -3,7 +3,8 @@
 // The page draws on a canvas from its own two files and hears from the host
 // through script the web view injects, so it needs nothing from elsewhere:
 // no fetch, socket, image, font or frame from any network address. Only its
-// own origin's scripts and its inline style sheet are allowed.
+// own origin is allowed (its scripts, and reading its own files, which only
+// the embedded ones are), plus its inline style sheet.
 #pragma once
 
 #include <string_view>
@@ -12,7 +13,8 @@ namespace petalune::page_files {
 
 inline constexpr std::string_view kContentPolicyHeader = "Content-Security-Policy";
 inline constexpr std::string_view kContentPolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "default-src 'none'; script-src 'self'; connect-src 'self'; "
+    "style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob:; base-uri 'none'; form-action 'none'";
 
 }  // namespace petalune::page_files
