@@ -169,3 +169,11 @@ test('SIGTERM to the program ends its overlay process and then the program', asy
   assert.ok(!alive(overlay), 'the overlay process ended with the program');
   assert.doesNotMatch(app.output(), /restarting/, 'no restart when asked to end');
 });
+
+test('where no lock can be made the program says so and runs on as before', async () => {
+  desktop = await startDesktop();
+  app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: '/nonexistent/petalune-runtime' } });
+  assert.match(app.output(), /^Petalune: cannot check for another running copy: .+$/m);
+  await pageDraws();
+  await menuAnswers();
+});
