@@ -8,6 +8,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { waitFor, exited, childrenOf, commandOf, sleep } = require('./processes');
@@ -172,8 +174,15 @@ test('SIGTERM to the program ends its overlay process and then the program', asy
 
 test('where no lock can be made the program says so and runs on as before', async () => {
   desktop = await startDesktop();
-  app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: '/nonexistent/petalune-runtime' } });
-  assert.match(app.output(), /^Petalune: cannot check for another running copy: .+$/m);
-  await pageDraws();
-  await menuAnswers();
+  // A file where the runtime folder should be: nothing can be made inside.
+  const notAFolder = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-runtime-')), 'file');
+  fs.writeFileSync(notAFolder, '');
+  try {
+    app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: notAFolder } });
+    assert.match(app.output(), /^Petalune: cannot check for another running copy: .+$/m);
+    await pageDraws();
+    await menuAnswers();
+  } finally {
+    fs.rmSync(path.dirname(notAFolder), { recursive: true, force: true });
+  }
 });
