@@ -13,6 +13,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   # end-to-end tests: display, window manager, compositor, input, inspection
   xvfb openbox picom xdotool x11-utils x11-apps dbus dbus-x11 imagemagick
+  # a panel with a system tray, to show the status item's fallback icon
+  tint2
   # Japanese glyphs for the menu labels and the about box
   fonts-ipafont-gothic
   # page tests (Debian's chromium, driven by playwright-core)

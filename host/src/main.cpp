@@ -1,15 +1,23 @@
 // Petalune: the program runs the core on its platform's desktop shell.
 #include "core/startup.hpp"
+
 #if defined(__APPLE__)
 #include "macos_shell.hpp"
+
+// WebKit reports a dead web-content process to its delegate, which reloads
+// the page; nothing there takes the host down, so no parent watches over it.
+int main() {
+  petalune::run(petalune::macos::build_macos_shell);
+}
+
 #else
 #include "gtk_shell.hpp"
-#endif
+#include "process/launch.hpp"
 
-int main() {
-#if defined(__APPLE__)
-  petalune::run(petalune::macos::build_macos_shell);
-#else
-  petalune::run(petalune::gtk::build_gtk_shell);
-#endif
+// One copy per user, in an overlay process that a small parent restarts
+// after a crash: WebKitGTK ends the host when a web process dies while it
+// is still starting.
+int main(int, char** argv) {
+  petalune::process::launch(argv, [] { petalune::run(petalune::gtk::build_gtk_shell); });
 }
+#endif

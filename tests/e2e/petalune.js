@@ -28,7 +28,11 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
     fs.mkdirSync(path.dirname(settingsFile), { recursive: true });
     fs.writeFileSync(settingsFile, settings);
   }
-  const env = { ...desktop.env, ...extraEnv, HOME: home };
+  // The runtime folder holds the one-copy lock: a folder per test keeps
+  // parallel test programs from seeing each other.
+  const runtimeDir = path.join(home, 'runtime');
+  fs.mkdirSync(runtimeDir, { mode: 0o700 });
+  const env = { ...desktop.env, XDG_RUNTIME_DIR: runtimeDir, ...extraEnv, HOME: home };
   delete env.XDG_CONFIG_HOME;
   delete env.DBUS_SESSION_BUS_ADDRESS;
   // The output goes to a file: the bus daemon and the services it starts
@@ -53,11 +57,7 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   const app = new Petalune({ session, binary, home, settingsFile,
     env: { ...env, DBUS_SESSION_BUS_ADDRESS: busAddress }, output });
   try {
-    if (pageHook) {
-      await waitFor(() => app.evaluate('typeof state === "object" && typeof pointer === "object"'),
-        { timeout: 60000, what: 'the page to load' });
-    }
-    await waitFor(() => app.findMenu(), { timeout: 30000, what: 'the status item' });
+    await app.ready({ pageHook });
   } catch (error) {
     await app.stop();
     throw new Error(`${error.message}\nprogram output:\n${output()}`);
@@ -75,10 +75,28 @@ class Petalune {
     this.output = output;
   }
 
-  // The program itself: the child of dbus-run-session that runs our binary.
-  get pid() {
+  // Waits for the page and the status item, at start and after the overlay
+  // process was started again (its page and its bus connection are new).
+  async ready({ pageHook = true } = {}) {
+    if (pageHook) {
+      await waitFor(() => this.evaluate('typeof state === "object" && typeof pointer === "object"'),
+        { timeout: 60000, what: 'the page to load' });
+    }
+    await waitFor(() => this.findMenu(), { timeout: 30000, what: 'the status item' });
+  }
+
+  // The supervising parent: the child of dbus-run-session that runs our binary.
+  get supervisorPid() {
     return waitFor(() => childrenOf(this.session.pid).find((pid) => commandOf(pid) === this.binary),
       { what: 'the program process' });
+  }
+
+  // The overlay process (window, menu, web processes): the parent's child
+  // running the same binary.
+  get pid() {
+    return this.supervisorPid.then((parent) => waitFor(
+      () => childrenOf(parent).find((pid) => commandOf(pid) === this.binary),
+      { what: 'the overlay process' }));
   }
 
   async webProcesses() {

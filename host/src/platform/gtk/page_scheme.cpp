@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "page_files/content_policy.hpp"
 #include "page_files/page_files.hpp"
 
 namespace petalune::gtk {
@@ -27,7 +28,15 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   // The page's texts are UTF-8; saying so keeps the engine from guessing.
   const std::string content_type =
       file->mime_type.starts_with("text/") ? file->mime_type + "; charset=utf-8" : file->mime_type;
-  webkit_uri_scheme_request_finish(request, stream, size, content_type.c_str());
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // The policy travels as a response header, as it would from a web server.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, std::string(page_files::kContentPolicyHeader).c_str(),
+                              std::string(page_files::kContentPolicy).c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
   g_object_unref(stream);
 }
 

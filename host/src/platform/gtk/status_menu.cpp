@@ -1,6 +1,7 @@
 #include "status_menu.hpp"
 
 #include "gsignal.hpp"
+#include "status_visibility.hpp"
 
 namespace petalune::gtk {
 namespace {
@@ -22,6 +23,9 @@ StatusMenu::~StatusMenu() {
   }
   if (indicator_ != nullptr) {
     g_object_unref(indicator_);
+  }
+  if (bus_ != nullptr) {
+    g_object_unref(bus_);
   }
 }
 
@@ -109,6 +113,15 @@ Status StatusMenu::create_status_item(MenuId menu, const std::filesystem::path& 
   if (indicator_ != nullptr) {
     return Error{"the status item exists already"};
   }
+  // The item lives on the session bus; without one AppIndicator only warns
+  // and the overlay would run with nothing to pause or quit it.
+  GError* error = nullptr;
+  bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus_ == nullptr) {
+    Error failure{std::string("no session bus for the status item: ") + error->message};
+    g_error_free(error);
+    return failure;
+  }
   // An absolute file name as the icon: the panel shows the picture as it
   // is, in its own colours.
   indicator_ = app_indicator_new(indicator_id_.c_str(), icon_file.c_str(),
@@ -118,6 +131,7 @@ Status StatusMenu::create_status_item(MenuId menu, const std::filesystem::path& 
   app_indicator_set_icon_full(indicator_, icon_file.c_str(), text(tooltip).c_str());
   app_indicator_set_menu(indicator_, GTK_MENU(menus_[menu.value - 1]));
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
+  report_if_status_item_unseen(indicator_);
   return success();
 }
 

@@ -43,6 +43,8 @@ class StatusMenu {
   std::vector<GtkWidget*> menus_;
   std::vector<GtkWidget*> entries_;
   AppIndicator* indicator_ = nullptr;
+  // Held for the item's lifetime: the connection AppIndicator also uses.
+  GDBusConnection* bus_ = nullptr;
   Shell::MenuHandler handler_;
   bool changing_mark_ = false;
 };

@@ -2,16 +2,19 @@
 // that lets the tests read the page's state over the session bus.
 #include "core/startup.hpp"
 #include "gtk_shell.hpp"
+#include "process/launch.hpp"
 #include "testing/page_eval_hook.hpp"
 
-int main() {
-  petalune::run(
-      [](const petalune::AppConfig& config) -> petalune::Result<std::unique_ptr<petalune::Shell>> {
-        auto shell = petalune::gtk::open_gtk_shell(config);
-        if (!shell) {
-          return shell.error();
-        }
-        (*shell)->set_web_view_observer(petalune::gtk::testing::install_page_eval_hook);
-        return std::unique_ptr<petalune::Shell>(std::move(shell).value());
-      });
+int main(int, char** argv) {
+  petalune::process::launch(argv, [] {
+    petalune::run([](const petalune::AppConfig& config)
+                      -> petalune::Result<std::unique_ptr<petalune::Shell>> {
+      auto shell = petalune::gtk::open_gtk_shell(config);
+      if (!shell) {
+        return shell.error();
+      }
+      (*shell)->set_web_view_observer(petalune::gtk::testing::install_page_eval_hook);
+      return std::unique_ptr<petalune::Shell>(std::move(shell).value());
+    });
+  });
 }

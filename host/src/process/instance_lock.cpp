@@ -1,0 +1,68 @@
+#include "process/instance_lock.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace petalune::process {
+
+namespace {
+
+constexpr const char* kLockFileName = "com.petalune.lock";
+
+Error system_error(const std::string& what) {
+  return Error{what + ": " + std::strerror(errno)};
+}
+
+Result<std::filesystem::path> private_fallback_folder(const std::filesystem::path& tmp,
+                                                      unsigned uid) {
+  const std::filesystem::path folder = tmp / ("petalune-" + std::to_string(uid));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return system_error("cannot create " + folder.string());
+  // lstat: a link planted by someone else must not lead us elsewhere.
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0)
+    return system_error("cannot inspect " + folder.string());
+  if (!S_ISDIR(info.st_mode) || info.st_uid != uid || (info.st_mode & 077) != 0)
+    return Error{folder.string() + " is not a private folder of this user"};
+  return folder;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> instance_lock_path(const char* xdg_runtime_dir, unsigned uid,
+                                                 const std::filesystem::path& tmp) {
+  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/')
+    return std::filesystem::path(xdg_runtime_dir) / kLockFileName;
+  Result<std::filesystem::path> folder = private_fallback_folder(tmp, uid);
+  if (!folder)
+    return folder.error();
+  return *folder / kLockFileName;
+}
+
+InstanceLock::~InstanceLock() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+Result<LockOutcome> take_instance_lock(const std::filesystem::path& file) {
+  // O_NOFOLLOW: the lock is a plain file of ours, never a link to elsewhere;
+  // O_NONBLOCK: a FIFO planted there must not hang the start.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0)
+    return system_error("cannot open " + file.string());
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    return LockOutcome{InstanceLock(fd)};
+  const int failure = errno;
+  ::close(fd);
+  if (failure == EWOULDBLOCK)
+    return LockOutcome{AlreadyRunning{}};
+  errno = failure;
+  return system_error("cannot lock " + file.string());
+}
+
+}  // namespace petalune::process

@@ -1,0 +1,45 @@
+// One overlay per user: the first launch holds an exclusive flock on a file
+// in the user's runtime folder for as long as it runs; a later launch finds
+// the lock taken. The kernel drops the lock with the last descriptor, so a
+// crash or kill -9 never leaves a stale lock behind.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "shell/result.hpp"
+
+namespace petalune::process {
+
+// $XDG_RUNTIME_DIR/com.petalune.lock when the variable names an absolute
+// folder (per-test runtime folders keep parallel test programs apart).
+// Without it, <tmp>/petalune-<uid>/com.petalune.lock, the folder made with
+// mode 0700 when missing; since anyone may create names in /tmp, an error
+// when that is not a real folder owned by the user and closed to others.
+Result<std::filesystem::path> instance_lock_path(const char* xdg_runtime_dir, unsigned uid,
+                                                 const std::filesystem::path& tmp = "/tmp");
+
+// A held lock; the descriptor stays open (close-on-exec, so helper programs
+// never hold it) until the process and any forked child end.
+class InstanceLock {
+ public:
+  explicit InstanceLock(int fd) : fd_(fd) {}
+  InstanceLock(InstanceLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  InstanceLock& operator=(InstanceLock&&) = delete;
+  ~InstanceLock();
+
+ private:
+  int fd_;
+};
+
+struct AlreadyRunning {};
+using LockOutcome = std::variant<InstanceLock, AlreadyRunning>;
+
+// Takes the lock without waiting. An error when the file cannot be opened
+// or locked at all (a read-only folder, say).
+Result<LockOutcome> take_instance_lock(const std::filesystem::path& file);
+
+}  // namespace petalune::process

@@ -1,0 +1,188 @@
+// The program's processes: one copy per user session, an overlay that
+// outlives its web engine (even a web process that dies while it starts,
+// which makes WebKit abort the overlay process), and a quit that leaves
+// nothing behind.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { startDesktop } = require('./desktop');
+const { startPetalune } = require('./petalune');
+const { waitFor, exited, childrenOf, commandOf, sleep } = require('./processes');
+
+let desktop;
+let app;
+
+test.afterEach(async () => {
+  await app?.stop();
+  app = undefined;
+  await desktop?.stop();
+  desktop = undefined;
+});
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1][0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+function parentOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return 0;
+  }
+}
+
+// The page is drawing when its animation frames go on.
+async function pageDraws() {
+  const before = await app.evaluate('state.animationFrame');
+  await waitFor(async () => (await app.evaluate('state.animationFrame')) > before,
+    { what: 'the page to draw another frame' });
+}
+
+async function menuAnswers() {
+  await app.click('停止');
+  await waitFor(async () => (await app.pageState()).paused === true, { what: 'the page to pause' });
+  await app.click('再開');
+  await waitFor(async () => (await app.pageState()).paused === false, { what: 'the page to resume' });
+}
+
+// Every process of the program: the parent and all it started, down the tree.
+function programTree(root) {
+  const all = [root];
+  for (let i = 0; i < all.length; i += 1) all.push(...childrenOf(all[i]));
+  return all;
+}
+
+test('a second launch says the program runs already, ends with 0 and leaves the first alone', async () => {
+  desktop = await startDesktop();
+  app = await startPetalune(desktop);
+  const parent = await app.supervisorPid;
+  const overlay = await app.pid;
+  const settingsBefore = app.readSettings();
+
+  const second = spawn(app.binary, [], { env: app.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  second.stderr.on('data', (chunk) => { stderr += chunk; });
+  const ended = await Promise.race([exited(second), sleep(30000).then(() => null)]);
+  assert.ok(ended, 'the second launch ends by itself');
+  assert.deepEqual(ended, { code: 0, signal: null });
+  assert.equal(stderr, 'Petalune is already running\n');
+
+  assert.ok(alive(parent) && alive(overlay), 'the first copy runs on');
+  assert.equal(await app.pid, overlay, 'in the same overlay process');
+  assert.equal(app.readSettings(), settingsBefore, 'the settings file is untouched');
+  await pageDraws();
+  await menuAnswers();
+});
+
+test('web processes killed as they appear never end the program; the page comes back with the stored settings', async (t) => {
+  desktop = await startDesktop();
+  const stored = { night: true, mode: 'magic', focus: 'play' };
+  app = await startPetalune(desktop, { settings: JSON.stringify(stored) });
+  const parent = await app.supervisorPid;
+  const seen = new Set(programTree(parent));
+  const killed = [];
+  const killTimes = [];
+  const overlays = new Set([await app.pid]);
+
+  // Kill the running web process, then every new one the moment it shows:
+  // some die before they have told WebKit their pid, the race that aborts
+  // the overlay process. New pids are looked at once; the loop yields
+  // between scans so the test's own I/O goes on.
+  const KILLS = 5;
+  const [first] = await app.webProcesses();
+  process.kill(first, 'SIGKILL');
+  killed.push(first);
+  const deadline = Date.now() + 120000;
+  while (killed.length < KILLS && Date.now() < deadline) {
+    for (const entry of fs.readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry) || seen.has(Number(entry))) continue;
+      const pid = Number(entry);
+      const command = commandOf(pid);
+      if (command === app.binary && parentOf(pid) !== parent) {
+        continue; // forked by the overlay process, not yet the program it runs: look again
+      }
+      seen.add(pid);
+      if (command === app.binary) overlays.add(pid);
+      if (command.endsWith('WebKitWebProcess') && killed.length < KILLS) {
+        try {
+          process.kill(pid, 'SIGKILL');
+          killed.push(pid);
+          killTimes.push(Date.now() - deadline + 120000);
+        } catch {
+          // gone already
+        }
+      }
+    }
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  assert.equal(killed.length, KILLS, 'the web processes to kill appeared');
+  t.diagnostic(`kills at ${killTimes} ms`);
+  const aborts = (app.output().match(/readPIDFromPeer/g) || []).length;
+  t.diagnostic(`${overlays.size} overlay processes, ${aborts} aborted by the web engine while a web process started`);
+
+  assert.ok(alive(parent), 'the program is still there');
+  await app.ready();
+  const page = await waitFor(async () => {
+    const state = await app.pageState();
+    return state.showNight === true && state.mode === 'magic' && state.focus === 'play' ? state : null;
+  }, { timeout: 60000, what: 'the page with the stored settings' });
+  assert.equal(page.paused, false, 'every start is unpaused');
+  t.diagnostic(`page back after ${Date.now() - deadline + 120000} ms`);
+  await pageDraws();
+  await menuAnswers();
+  assert.deepEqual(JSON.parse(app.readSettings()), stored, 'the settings file is as it was');
+
+  // Quit ends the whole program with 0, web engine included.
+  const tree = programTree(parent);
+  app.click('終了', { allowFailure: true });
+  assert.deepEqual(await exited(app.session), { code: 0, signal: null });
+  await waitFor(() => tree.every((pid) => !alive(pid) || !commandOf(pid).includes('petalune') &&
+    !commandOf(pid).includes('WebKit')), { timeout: 15000, what: `every program process to end: ${tree}` });
+});
+
+test('the overlay process dies with its parent', async () => {
+  desktop = await startDesktop();
+  app = await startPetalune(desktop);
+  const parent = await app.supervisorPid;
+  const overlay = await app.pid;
+  process.kill(parent, 'SIGKILL');
+  await waitFor(() => !alive(overlay), { timeout: 15000, what: 'the overlay process to end' });
+});
+
+test('SIGTERM to the program ends its overlay process and then the program', async () => {
+  desktop = await startDesktop();
+  app = await startPetalune(desktop);
+  const parent = await app.supervisorPid;
+  const overlay = await app.pid;
+  process.kill(parent, 'SIGTERM');
+  // dbus-run-session reports a child ended by a signal as status 1.
+  await exited(app.session);
+  assert.ok(!alive(overlay), 'the overlay process ended with the program');
+  assert.doesNotMatch(app.output(), /restarting/, 'no restart when asked to end');
+});
+
+test('where no lock can be made the program says so and runs on as before', async () => {
+  desktop = await startDesktop();
+  // A file where the runtime folder should be: nothing can be made inside.
+  const notAFolder = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-runtime-')), 'file');
+  fs.writeFileSync(notAFolder, '');
+  try {
+    app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: notAFolder } });
+    assert.match(app.output(), /^Petalune: cannot check for another running copy: .+$/m);
+    await pageDraws();
+    await menuAnswers();
+  } finally {
+    fs.rmSync(path.dirname(notAFolder), { recursive: true, force: true });
+  }
+});
