@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ns_text.hpp"
+#include "page_files/content_policy.hpp"
 #include "page_files/page_files.hpp"
 
 namespace petalune::macos {
@@ -33,13 +34,33 @@ NSURL* _Nullable page_url(std::string_view page) {
     return;
   }
   // The page's texts are UTF-8; saying so keeps the engine from guessing.
-  NSString* encoding = file->mime_type.starts_with("text/") ? @"utf-8" : nil;
+  NSString* content_type = file->mime_type.starts_with("text/")
+                               ? [mime_type stringByAppendingString:@"; charset=utf-8"]
+                               : mime_type;
   NSData* content = [NSData dataWithBytes:file->content.data() length:file->content.size()];
-  NSURLResponse* response =
-      [[NSURLResponse alloc] initWithURL:url
-                                MIMEType:mime_type
-                   expectedContentLength:static_cast<NSInteger>(content.length)
-                        textEncodingName:encoding];
+  // An HTTP response, because only that carries headers: the content policy
+  // keeps the page off the network, as on every platform.
+  NSString* policy_header = petalune::macos::ns_string(petalune::page_files::kContentPolicyHeader);
+  NSString* policy = petalune::macos::ns_string(petalune::page_files::kContentPolicy);
+  NSHTTPURLResponse* response = nil;
+  if (policy_header != nil && policy != nil) {
+    NSDictionary* headers = @{
+      @"Content-Type" : content_type,
+      @"Content-Length" :
+          [NSString stringWithFormat:@"%lu", static_cast<unsigned long>(content.length)],
+      policy_header : policy,
+    };
+    response = [[NSHTTPURLResponse alloc] initWithURL:url
+                                           statusCode:200
+                                          HTTPVersion:@"HTTP/1.1"
+                                         headerFields:headers];
+  }
+  if (response == nil) {
+    [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
+                                               code:NSURLErrorBadServerResponse
+                                           userInfo:nil]];
+    return;
+  }
   // The whole answer is given here, before this method returns, so WebKit
   // can never have stopped the task in between.
   [task didReceiveResponse:response];
