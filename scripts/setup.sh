@@ -36,6 +36,9 @@ test_packages=(
   chromium
   # Debian package test: control fields, dependencies, lint
   dpkg-dev lintian
+  # Wayland session test: headless sway with XWayland, screenshots, a native
+  # client that logs its clicks, the virtual pointer's build
+  sway xwayland grim weston x11-xserver-utils libwayland-dev libwayland-bin
 )
 
 packages=("${run_packages[@]}")

@@ -23,6 +23,7 @@ suite "C++ unit tests" ctest --test-dir build --output-on-failure -j 2
 suite "Debug build" bash -c 'cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DPETALUNE_WERROR=ON \
   -DPETALUNE_BUILD_TESTS=OFF >/dev/null && cmake --build build-debug -j 2 --target petalune >/dev/null'
 suite "Debian package" env PETALUNE_WERROR=ON node --test --test-concurrency=1 tests/package/
+suite "Wayland session" node --test --test-concurrency=1 tests/wayland/
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED suites: ${failed[*]}"
