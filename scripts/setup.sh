@@ -32,6 +32,8 @@ test_packages=(
   libgtest-dev libgmock-dev
   # end-to-end tests: display, window manager, compositor, input, inspection
   xvfb openbox picom xdotool x11-utils x11-apps dbus dbus-x11 imagemagick wmctrl
+  # openbox's XDG autostart runner (for the start-at-login test)
+  python3-xdg
   # page tests (Debian's chromium, driven by playwright-core)
   chromium
   # Debian package test: control fields, dependencies, lint

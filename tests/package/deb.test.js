@@ -133,3 +133,30 @@ test('the program unpacked from the package shows the overlay and its menu', asy
   await app.click('終了', { allowFailure: true });
   assert.equal((await app.exited()).code, 0);
 });
+
+test('copied to ~/.config/autostart as the README says, the desktop entry starts the program with the session', async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-deb-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  await run('dpkg-deb', ['-x', deb, root]);
+  const runner = fs.readdirSync('/usr/lib').map((dir) => path.join('/usr/lib', dir, 'openbox-xdg-autostart'))
+    .find((file) => fs.existsSync(file));
+  assert.ok(runner, 'openbox\'s XDG autostart runner is installed');
+  // The session: the README's command (with the package under root instead
+  // of /), then the XDG autostart a session runs at login.
+  const session = path.join(root, 'session.sh');
+  fs.writeFileSync(session, [
+    '#!/bin/sh',
+    'install -Dm644 "$AUTOSTART_ENTRY" "$HOME/.config/autostart/com.petalune.desktop"',
+    `${runner} OPENBOX`,
+    'exec sleep 600',
+    '',
+  ].join('\n'), { mode: 0o755 });
+  const desktop = await startDesktop();
+  t.after(() => desktop.stop());
+  const app = await startPetalune(desktop, { binary: session, pageHook: false, extraEnv: {
+    PATH: `${path.join(root, 'usr/bin')}:${process.env.PATH}`,
+    AUTOSTART_ENTRY: path.join(root, 'usr/share/applications/com.petalune.desktop'),
+  } });
+  t.after(() => app.stop());
+  assert.equal(await app.statusItemProperty('IconName'), path.join(root, 'usr/share/petalune/icons/icon.png'));
+});
