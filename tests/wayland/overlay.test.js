@@ -33,6 +33,7 @@ function petalPixels(shot) {
   return count;
 }
 
+let overlay;
 let nativeClicks;
 let xClicks;
 let windows;
@@ -51,6 +52,8 @@ test.before(async () => {
   }, { what: 'sway to tile both windows' });
   pointer = await startPointer(session);
   app = await startPetalune(session, { settings: '{"night": false, "mode": "aruvel", "focus": "play"}' });
+  overlay = (await run('xdotool', ['search', '--onlyvisible', '--pid', String(await app.pid), '--name', '^Petalune$'],
+    { env: session.env })).stdout.trim();
 });
 
 test.after(async () => {
@@ -63,9 +66,7 @@ test.after(async () => {
 const middle = (rect) => ({ x: rect.x + Math.round(rect.width / 2), y: rect.y + Math.round(rect.height * 0.7) });
 
 test('the overlay covers the output above native and X windows, also after they are clicked', async () => {
-  const id = (await run('xdotool', ['search', '--onlyvisible', '--pid', String(await app.pid), '--name', '^Petalune$'],
-    { env: session.env })).stdout.trim();
-  const info = (await run('xwininfo', ['-id', id], { env: session.env })).stdout;
+  const info = (await run('xwininfo', ['-id', overlay], { env: session.env })).stdout;
   assert.match(info, /Absolute upper-left X:\s+0\n/);
   assert.match(info, new RegExp(`Width: ${session.width}\\n[^]*Height: ${session.height}\\n`));
   assert.deepEqual(await app.evaluate('[innerWidth, innerHeight]'), [session.width, session.height]);
@@ -113,4 +114,28 @@ test('a click over a native Wayland window reaches that window', { todo: 'XWayla
   await pointer.click();
   await sleep(1000);
   assert.ok((nativeClicks.output().match(/state: pressed/g) ?? []).length > before, 'eventdemo logged the click');
+});
+
+async function overlayMapState() {
+  return /Map State: (\S+)/.exec((await run('xwininfo', ['-id', overlay], { env: session.env })).stdout)[1];
+}
+
+async function fullscreen(title, on) {
+  await run('swaymsg', [`[title="${title}"]`, 'focus'], { env: session.env });
+  await run('swaymsg', [`[title="${title}"]`, 'fullscreen', on ? 'enable' : 'disable'], { env: session.env });
+}
+
+test('a full-screen X window hides the overlay until it leaves full screen', async () => {
+  await fullscreen('xbeneath', true);
+  await waitFor(async () => (await overlayMapState()) === 'IsUnMapped', { timeout: 10000, what: 'the overlay to hide' });
+  await fullscreen('xbeneath', false);
+  await waitFor(async () => (await overlayMapState()) === 'IsViewable', { timeout: 10000, what: 'the overlay to return' });
+});
+
+// A native window's full screen is the compositor's business alone: XWayland
+// reports no active window to X clients then.
+test('a full-screen native window hides the overlay', { todo: 'invisible to an X11 client' }, async (t) => {
+  t.after(() => fullscreen('EventDemo', false));
+  await fullscreen('EventDemo', true);
+  await waitFor(async () => (await overlayMapState()) === 'IsUnMapped', { timeout: 5000, what: 'the overlay to hide' });
 });
