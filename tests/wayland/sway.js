@@ -51,8 +51,10 @@ async function startSway() {
       SWAYSOCK: path.join(runtime, socket), NO_AT_BRIDGE: '1' };
     // XWayland lets in only its own user; root's clients are let in by name.
     const [xhost, xhostArgs] = asSwayUser('xhost', ['+si:localuser:root']);
-    await waitFor(async () => !asRoot || (await run(xhost, xhostArgs, { env, allowFailure: true })).ok,
-      { timeout: 20000, what: 'XWayland to accept clients' });
+    await waitFor(async () => {
+      if (asRoot && !(await run(xhost, xhostArgs, { env, allowFailure: true })).ok) return false;
+      return (await run('xdpyinfo', [], { env, allowFailure: true })).ok;
+    }, { timeout: 20000, what: 'XWayland to accept clients' });
     return { env, width: WIDTH, height: HEIGHT, stop };
   } catch (error) {
     await stop();
@@ -73,6 +75,7 @@ async function buildPointerTool() {
   await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-I', out, '-o', path.join(out, 'virtual-pointer'),
     path.join(source, 'virtual_pointer.c'), path.join(out, 'protocol.c'), ...flags]);
   pointerTool = path.join(out, 'virtual-pointer');
+  process.on('exit', () => fs.rmSync(out, { recursive: true, force: true }));
   return pointerTool;
 }
 
