@@ -36,8 +36,8 @@ test_packages=(
   python3-xdg
   # page tests (Debian's chromium, driven by playwright-core)
   chromium
-  # Debian package test: control fields, dependencies, lint
-  dpkg-dev lintian
+  # Debian package test: control fields, dependencies, lint, the man page
+  dpkg-dev lintian man-db
   # Wayland session test: headless sway with XWayland, screenshots, a native
   # client that logs its clicks, the virtual pointer's build
   sway xwayland grim weston x11-xserver-utils libwayland-dev libwayland-bin
