@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (sized for a two-core machine).
+# Configures and builds into build/ (sized for a two-core machine).
+#   bash scripts/build.sh        everything, tests included, warnings as errors
+#   bash scripts/build.sh run    the program alone, as a user builds it
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build build -j "${JOBS:-2}"
+options=(-DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}")
+targets=()
+if [ "${1:-test}" = run ]; then
+  targets=(--target petalune)
+else
+  options+=(-DPETALUNE_BUILD_TESTS=ON -DPETALUNE_WERROR=ON)
+fi
+cmake -S . -B build "${options[@]}" >/dev/null
+cmake --build build -j "${JOBS:-2}" "${targets[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, and starts Petalune on the current X11 desktop.
+# Installs what building and running need (no test tools), builds the
+# program, and starts Petalune on the current X11 desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh run
+bash scripts/build.sh run
 exec build/bin/petalune

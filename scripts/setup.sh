@@ -1,31 +1,60 @@
 #!/usr/bin/env bash
-# Installs everything the build, the program and the tests need on Debian 12.
+# Installs on Debian 12 what the program needs to build and run, and with
+# "test" (the default) also what the tests need:
+#   bash scripts/setup.sh run    build and run only (scripts/run.sh)
+#   bash scripts/setup.sh test   everything (scripts/test.sh)
 # Idempotent: packages already present are skipped, and apt's lists are
 # refreshed only when something is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
+purpose=${1:-test}
+case "$purpose" in
+  run | test) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+# What building and running the program needs.
+run_packages=(
   # build
   build-essential cmake pkg-config brotli libbrotli-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev
   # Linux backend
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
-  # end-to-end tests: display, window manager, compositor, input, inspection
-  xvfb openbox picom xdotool x11-utils x11-apps dbus dbus-x11 imagemagick
-  # a panel with a system tray, to show the status item's fallback icon
-  tint2
   # Japanese glyphs for the menu labels and the about box
   fonts-ipafont-gothic
+  # the site entry opens the browser through xdg-open
+  xdg-utils
+)
+
+# What only the tests need.
+test_packages=(
+  # C++ unit tests
+  libgtest-dev libgmock-dev
+  # end-to-end tests: display, window manager, compositor, input, inspection
+  xvfb openbox picom xdotool x11-utils x11-apps dbus dbus-x11 imagemagick wmctrl
+  # a panel with a system tray, to show the status item's fallback icon
+  tint2
+  # openbox's XDG autostart runner (for the start-at-login test)
+  python3-xdg
   # page tests (Debian's chromium, driven by playwright-core)
   chromium
+  # Debian package test: control fields, dependencies, lint, the man page
+  dpkg-dev lintian man-db
+  # Wayland session test: headless sway with XWayland, screenshots, a native
+  # client that logs its clicks, the virtual pointer's build
+  sway xwayland grim weston x11-xserver-utils libwayland-dev libwayland-bin
   # macOS backend syntax check: clang against GNUstep's AppKit and libc++
   clang libgnustep-gui-dev libobjc-12-dev libblocksruntime-dev libc++-14-dev libc++abi-14-dev
 )
-# Node.js may come from elsewhere than Debian (its npm then conflicts with
-# Debian's); install Debian's only when there is none.
-command -v node >/dev/null 2>&1 || packages+=(nodejs)
-command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+packages=("${run_packages[@]}")
+if [ "$purpose" = test ]; then
+  packages+=("${test_packages[@]}")
+  # Node.js may come from elsewhere than Debian (its npm then conflicts with
+  # Debian's); install Debian's only when there is none.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,6 +69,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # Page test dependencies (playwright-core drives Debian's chromium; no browser download).
-if [ -f package.json ]; then
+if [ "$purpose" = test ] && [ -f package.json ]; then
   if [ -f package-lock.json ]; then npm ci --no-audit --no-fund; else npm install --no-audit --no-fund; fi
 fi

@@ -20,6 +20,12 @@ suite "macOS syntax check catches planted mistakes" timeout 600 bash scripts/che
 [ -d tests/page ] && suite "page unit tests" node --test tests/page/
 [ -d tests/browser ] && suite "browser tests" node --test --test-concurrency=1 tests/browser/
 [ -d tests/e2e ] && suite "end-to-end tests" node --test --test-concurrency=1 tests/e2e/
+# A user's Debug build and a packager's Release build (Debian's flags), both
+# held to no warnings here; the Release one becomes the package under test.
+suite "Debug build" bash -c 'cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DPETALUNE_WERROR=ON \
+  -DPETALUNE_BUILD_TESTS=OFF >/dev/null && cmake --build build-debug -j 2 --target petalune >/dev/null'
+suite "Debian package" env PETALUNE_WERROR=ON node --test --test-concurrency=1 tests/package/
+suite "Wayland session" node --test --test-concurrency=1 tests/wayland/
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED suites: ${failed[*]}"

@@ -59,8 +59,9 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   try {
     await app.ready({ pageHook });
   } catch (error) {
+    const printed = output();  // read before stop() removes the home folder holding it
     await app.stop();
-    throw new Error(`${error.message}\nprogram output:\n${output()}`);
+    throw new Error(`${error.message}\nprogram output:\n${printed}`);
   }
   return app;
 }

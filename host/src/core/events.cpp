@@ -30,7 +30,14 @@ std::string string_payload(std::string_view text) {
 }
 
 std::string cursor_payload(double x, double y) {
-  return "[" + json_number(x) + "," + json_number(y) + "]";
+  // Appended piece by piece: GCC 12 at -O3 misreads `"[" + std::string` as
+  // an overlapping copy (-Wrestrict).
+  std::string payload = "[";
+  payload += json_number(x);
+  payload += ',';
+  payload += json_number(y);
+  payload += ']';
+  return payload;
 }
 
 Status send_paused(Window& window, bool paused) {

@@ -1,0 +1,162 @@
+// The Debian package as a user gets it: built the way a packager builds it
+// (scripts/package.sh), its control fields and files, what lintian says of
+// it, and the program unpacked from it running on a real desktop.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { startDesktop, openClient, screenshotRegion } = require('../e2e/desktop');
+const { startPetalune } = require('../e2e/petalune');
+const { run, waitFor } = require('../e2e/processes');
+
+const REPO = path.resolve(__dirname, '../..');
+let deb;
+
+test.before(async () => {
+  // A fresh Release build takes a few minutes on two cores; later runs
+  // rebuild only what changed.
+  const built = await run('bash', [path.join(REPO, 'scripts/package.sh')], { timeout: 20 * 60 * 1000 });
+  deb = built.stdout.trim().split('\n').pop();
+});
+
+async function field(name) {
+  return (await run('dpkg-deb', ['--field', deb, name])).stdout.trim();
+}
+
+test('the package is named, described and depends on what the binary links', async () => {
+  const arch = (await run('dpkg', ['--print-architecture'])).stdout.trim();
+  assert.equal(path.basename(deb), `petalune_1.0.0_${arch}.deb`);
+  assert.equal(await field('Package'), 'petalune');
+  assert.equal(await field('Version'), '1.0.0');
+  assert.equal(await field('Architecture'), arch);
+  assert.match(await field('Maintainer'), /^[^<>]+ <[^@<>\s]+@[^@<>\s]+>$/);
+  assert.match(await field('Section'), /^\S+$/);
+  const description = (await field('Description')).split('\n');
+  assert.ok(description[0].length > 0 && description[0].length < 80, `synopsis: ${description[0]}`);
+  assert.ok(description.length > 2, 'a long description follows the synopsis');
+  // dpkg-shlibdeps looked at the binary: the three toolkits it is built on,
+  // each with a version floor.
+  const depends = await field('Depends');
+  for (const library of ['libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libayatana-appindicator3-1', 'libbrotli1']) {
+    assert.match(depends, new RegExp(`(^|, )${library.replace(/\./g, '\\.')} \\(>= [^)]+\\)`), depends);
+  }
+});
+
+test('the package holds the program, its icons, desktop entry, man page and copyright', async () => {
+  const listing = (await run('dpkg-deb', ['--contents', deb])).stdout;
+  const files = listing.split('\n').filter((line) => line.startsWith('-'))
+    .map((line) => line.split(/\s+/).slice(5).join(' ').replace(/^\.\//, '')).sort();
+  assert.deepEqual(files, [
+    'usr/bin/petalune',
+    'usr/share/applications/com.petalune.desktop',
+    'usr/share/doc/petalune/changelog.gz',
+    'usr/share/doc/petalune/copyright',
+    'usr/share/icons/hicolor/256x256/apps/com.petalune.png',
+    'usr/share/icons/hicolor/512x512@2/apps/com.petalune.png',
+    'usr/share/man/man1/petalune.1.gz',
+    'usr/share/petalune/icons/icon.png',
+  ]);
+  assert.match(listing, /^-rwxr-xr-x root\/root .* \.\/usr\/bin\/petalune$/m);
+  // Starting with the session is the user's choice: nothing autostarts.
+  assert.doesNotMatch(listing, /etc\/xdg\/autostart/);
+});
+
+test('the man page renders cleanly and names the settings file and the environment', async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-deb-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  await run('dpkg-deb', ['-x', deb, root]);
+  const page = await run('man', ['--warnings', '-l', path.join(root, 'usr/share/man/man1/petalune.1.gz')],
+    { env: { ...process.env, MANWIDTH: '80', MAN_KEEP_FORMATTING: '' } });
+  assert.equal(page.stderr, '', 'groff reports no problem');
+  const text = page.stdout.replace(/.\x08/g, '');
+  for (const words of ['com.petalune/settings.json', 'XDG_CONFIG_HOME', 'HOME', 'DISPLAY', '~/.config/autostart']) {
+    assert.ok(text.includes(words), `the man page mentions ${words}`);
+  }
+  const entry = fs.readFileSync(path.join(root, 'usr/share/applications/com.petalune.desktop'), 'utf8');
+  const icon = /^Icon=(.+)$/m.exec(entry)[1];
+  assert.ok(fs.existsSync(path.join(root, `usr/share/icons/hicolor/256x256/apps/${icon}.png`)),
+    'the desktop entry\'s icon is found by name in the hicolor theme');
+  assert.match(entry, /^Exec=petalune$/m);
+});
+
+test('lintian finds no error in the package', async (t) => {
+  const result = await run('lintian', ['--info', '--display-info', '--pedantic', deb],
+    { allowFailure: true, timeout: 120000 });
+  const tags = result.stdout.split('\n').filter((line) => /^[EWIP]: /.test(line));
+  for (const tag of tags) t.diagnostic(tag);
+  assert.deepEqual(tags.filter((line) => line.startsWith('E: ')), []);
+  assert.ok(result.ok || tags.length > 0, `lintian itself failed: ${result.stderr}`);
+});
+
+test('the program unpacked from the package shows the overlay and its menu', async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-deb-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  await run('dpkg-deb', ['-x', deb, root]);
+  const binary = path.join(root, 'usr/bin/petalune');
+  const desktop = await startDesktop();
+  t.after(() => desktop.stop());
+  // A white window to draw petals over; the strongest setting shows them soonest.
+  const area = { x: 300, y: 200, width: 900, height: 600 };
+  const white = await openClient(desktop, 'xev', ['-geometry', `${area.width}x${area.height}+${area.x}+${area.y}`,
+    '-event', 'button', '-name', 'beneath'], 'beneath');
+  t.after(() => white.stop());
+  const app = await startPetalune(desktop, { binary, pageHook: false,
+    settings: '{"night": false, "mode": "aruvel", "focus": "play"}' });
+  t.after(() => app.stop());
+
+  assert.equal(await app.statusItemProperty('IconName'), path.join(root, 'usr/share/petalune/icons/icon.png'));
+  const labels = (await app.menuLayout()).map((entry) => entry.label).filter(Boolean);
+  assert.deepEqual(labels.slice(0, 4), ['Quennor - Thimbrel', '操作', '停止', '夜桜背景を表示']);
+  assert.equal((await app.menuEntry('遊びすぎ')).checked, true, 'the stored strength is marked');
+
+  const overlay = await waitFor(async () => {
+    const found = await run('xdotool', ['search', '--onlyvisible', '--pid', String(await app.pid), '--name', '^Petalune$'],
+      { env: desktop.env, allowFailure: true });
+    return found.ok ? found.stdout.trim() : null;
+  }, { what: 'the overlay window' });
+  const info = (await run('xwininfo', ['-id', overlay], { env: desktop.env })).stdout;
+  assert.match(info, /Map State: IsViewable/);
+  assert.match(info, new RegExp(`Width: ${desktop.width}\\n`));
+  const inner = { x: area.x + 100, y: area.y + 60, width: area.width - 140, height: area.height - 100 };
+  await waitFor(async () => {
+    const shot = await screenshotRegion(desktop, inner);
+    let pink = 0;
+    for (let i = 0; i < shot.rgb.length; i += 3) {
+      if (shot.rgb[i] > shot.rgb[i + 1] + 12 && shot.rgb[i] > 150) pink += 1;
+    }
+    return pink > 20;
+  }, { timeout: 60000, interval: 500, what: 'petals drawn over the window beneath' });
+
+  await app.click('終了', { allowFailure: true });
+  assert.equal((await app.exited()).code, 0);
+});
+
+test('copied to ~/.config/autostart as the README says, the desktop entry starts the program with the session', async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-deb-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  await run('dpkg-deb', ['-x', deb, root]);
+  const runner = fs.readdirSync('/usr/lib').map((dir) => path.join('/usr/lib', dir, 'openbox-xdg-autostart'))
+    .find((file) => fs.existsSync(file));
+  assert.ok(runner, 'openbox\'s XDG autostart runner is installed');
+  // The session: the README's command (with the package under root instead
+  // of /), then the XDG autostart a session runs at login.
+  const session = path.join(root, 'session.sh');
+  fs.writeFileSync(session, [
+    '#!/bin/sh',
+    'install -Dm644 "$AUTOSTART_ENTRY" "$HOME/.config/autostart/com.petalune.desktop"',
+    `${runner} OPENBOX`,
+    'exec sleep 600',
+    '',
+  ].join('\n'), { mode: 0o755 });
+  const desktop = await startDesktop();
+  t.after(() => desktop.stop());
+  const app = await startPetalune(desktop, { binary: session, pageHook: false, extraEnv: {
+    PATH: `${path.join(root, 'usr/bin')}:${process.env.PATH}`,
+    AUTOSTART_ENTRY: path.join(root, 'usr/share/applications/com.petalune.desktop'),
+  } });
+  t.after(() => app.stop());
+  assert.equal(await app.statusItemProperty('IconName'), path.join(root, 'usr/share/petalune/icons/icon.png'));
+});
