@@ -9,6 +9,8 @@ packages=(
   # build
   build-essential cmake pkg-config brotli libbrotli-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
+  # sanitizer builds of the unit tests and the libFuzzer targets
+  clang-14 libclang-rt-14-dev
   # Linux backend
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   # end-to-end tests: display, window manager, compositor, input, inspection
