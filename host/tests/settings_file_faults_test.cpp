@@ -203,8 +203,10 @@ TEST(SettingsFileFaults, AFolderThatCannotBeWrittenKeepsTheOldFileAndIsReported)
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
+  // The file itself may be written by anyone: only the folder stands in the way.
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read);
+                            fs::perms::group_write | fs::perms::others_read |
+                            fs::perms::others_write);
 
   CapturedStderr error;
   AppSettings loaded;
@@ -225,6 +227,22 @@ TEST(SettingsFileFaults, AFolderThatCannotBeWrittenKeepsTheOldFileAndIsReported)
   ASSERT_TRUE(as_unprivileged_user([&] { loaded = load_settings(path); }));
   EXPECT_EQ(loaded, AppSettings{});
   EXPECT_EQ(quiet.text(), "");
+}
+
+TEST(SettingsFileFaults, AReadOnlyFileInAWritableFolderIsNotReplaced) {
+  TempFolder root;
+  const fs::path path = root.path() / "settings.json";
+  write_file(path, format_settings(kStored));
+  fs::permissions(root.path(), fs::perms::all);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  CapturedStderr error;
+  if (!as_unprivileged_user([&] { save_settings(path, kChanged); }))
+    GTEST_SKIP() << "root cannot be kept from writing here";
+  EXPECT_EQ(error.text(), "petalune: cannot save settings to " + path.string() +
+                              ": cannot write the file: Permission denied\n");
+  EXPECT_EQ(read_file(path), format_settings(kStored));
+  EXPECT_EQ(names_in(root.path()), std::set<std::string>{"settings.json"});
 }
 
 // A disk that fills up part-way through the write, made with the file-size

@@ -23,7 +23,8 @@ std::optional<std::string> read_small_regular_file(const std::filesystem::path& 
 // text goes to a fresh temporary file in the same folder, is flushed to disk,
 // and is renamed over the old one. A link at path is followed and its target
 // replaced, so the link stays. Something other than a regular file at path
-// (a folder, a FIFO, a device) is left alone and reported. The folder must
+// (a folder, a FIFO, a device), or a file the process may not write, is left
+// alone and reported. The folder must
 // exist. On failure the temporary file is removed and the error names the
 // step and the system's reason.
 Status replace_regular_file(const std::filesystem::path& path, std::string_view content);

@@ -193,6 +193,10 @@ Status replace_regular_file(const std::filesystem::path& path, std::string_view 
     // the save; it is not replaced either, since it is not ours to remove.
     if (!S_ISREG(info.st_mode))
       return Error{"not a regular file"};
+    // A rename needs only the folder's permission; a file its owner made
+    // read-only stays unchanged, as it would for a write in place.
+    if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
+      return system_error("cannot write the file", errno);
     keep_mode = info.st_mode & 07777;
   } else if (errno != ENOENT) {
     return system_error("cannot look at the file", errno);
