@@ -43,6 +43,8 @@ test_packages=(
   # Wayland session test: headless sway with XWayland, screenshots, a native
   # client that logs its clicks, the virtual pointer's build
   sway xwayland grim weston x11-xserver-utils libwayland-dev libwayland-bin
+  # sanitizer builds of the unit tests and the libFuzzer target
+  clang-14 libclang-rt-14-dev
   # macOS backend syntax check: clang against GNUstep's AppKit and libc++
   clang libgnustep-gui-dev libobjc-12-dev libblocksruntime-dev libc++-14-dev libc++abi-14-dev
 )

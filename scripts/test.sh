@@ -17,6 +17,10 @@ suite() {
 suite "C++ unit tests" ctest --test-dir build --output-on-failure -j 2
 suite "macOS syntax check" timeout 600 bash scripts/check-macos.sh
 suite "macOS syntax check catches planted mistakes" timeout 600 bash scripts/check-macos-teeth.sh
+# The portable host libraries' tests again, instrumented (own build folders).
+suite "C++ unit tests, ASan + UBSan" bash scripts/sanitizer-tests.sh address
+suite "C++ unit tests, TSan" bash scripts/sanitizer-tests.sh thread
+suite "settings reader fuzzing (60 s)" bash scripts/fuzz-settings.sh 60
 [ -d tests/page ] && suite "page unit tests" node --test tests/page/
 [ -d tests/browser ] && suite "browser tests" node --test --test-concurrency=1 tests/browser/
 [ -d tests/e2e ] && suite "end-to-end tests" node --test --test-concurrency=1 tests/e2e/

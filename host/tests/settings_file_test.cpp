@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 #include "core/settings.hpp"
@@ -96,35 +97,25 @@ TEST_F(SettingsFileTest, SaveCreatesTheFoldersAndWritesTheFiveLines) {
   EXPECT_EQ(read_bytes(path), format_settings(changed));
 }
 
-TEST_F(SettingsFileTest, SaveReplacesALongerFileInPlace) {
+TEST_F(SettingsFileTest, SaveReplacesTheFileInsteadOfRewritingItInPlace) {
   const fs::path path = root_ / "settings.json";
-  write_bytes(
-      path, std::string(500, ' ') + "{\"night\": true, \"mode\": \"spark\", \"focus\": \"play\"}");
-  // A second name for the same file shows whether the file itself was
-  // rewritten or replaced by another one.
-  const fs::path other_name = root_ / "same-file";
-  fs::create_hard_link(path, other_name);
+  const std::string old_text =
+      std::string(500, ' ') + "{\"night\": true, \"mode\": \"spark\", \"focus\": \"play\"}";
+  write_bytes(path, old_text);
+  // A second name for the old file: were it truncated and rewritten (what a
+  // crash mid-save turns into an empty file), this name would see it.
+  const fs::path old_name = root_ / "old-file";
+  fs::create_hard_link(path, old_name);
 
   save_settings(path, AppSettings{});
 
   EXPECT_EQ(read_bytes(path), format_settings(AppSettings{}));
-  EXPECT_EQ(read_bytes(other_name), format_settings(AppSettings{}));
-  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
-}
-
-TEST_F(SettingsFileTest, SaveIgnoresATargetItCannotWrite) {
-  // The folder cannot be created: a file stands where it should be.
-  const fs::path blocker = root_ / "blocker";
-  write_bytes(blocker, "keep");
-  EXPECT_NO_THROW(save_settings(file_in(blocker), AppSettings{}));
-  EXPECT_EQ(read_bytes(blocker), "keep");
-
-  // The file cannot be opened: a folder stands where it should be.
-  const fs::path folder = root_ / "settings.json";
-  fs::create_directory(folder);
-  EXPECT_NO_THROW(save_settings(folder, AppSettings{}));
-  EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(read_bytes(old_name), old_text);
+  // The temporary file went into the rename: nothing else is left behind.
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root_))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"settings.json", "old-file"}));
 }
 
 TEST_F(SettingsFileTest, SaveWithoutAPathWritesNothing) {

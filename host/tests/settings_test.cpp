@@ -198,6 +198,20 @@ TEST(ParseSettings, GivesAllDefaultsForInvalidUtf8Anywhere) {
   });
 }
 
+TEST(ParseSettingsStrictly, TellsAnAcceptedTextFromOneThatFallsBackToTheDefaults) {
+  // Accepted texts come back exactly as written, unknown values included:
+  // normalising them is a separate step.
+  EXPECT_EQ(parse_settings_strictly(R"({"night": true, "mode": "MAGIC", "focus": "loud"})"),
+            (AppSettings{true, "MAGIC", "loud"}));
+  EXPECT_EQ(parse_settings_strictly(R"([false, "m\u0061gic", ""])"),
+            (AppSettings{false, "magic", ""}));
+  // A refused text is told apart even when it looks like the defaults.
+  for (const char* refused :
+       {"", "{}", R"({"night": false, "mode": "aruvel"})", R"([false, "aruvel", "normal", 1])",
+        "\xEF\xBB\xBF[false, \"aruvel\", \"normal\"]"})
+    EXPECT_EQ(parse_settings_strictly(refused), std::nullopt) << refused;
+}
+
 TEST(SettingsValues, AcceptOnlyTheExactTexts) {
   for (std::string_view mode : kModes)
     EXPECT_TRUE(is_known_mode(mode)) << mode;

@@ -21,9 +21,11 @@ const LAUNCH = 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS" >&3; exec "$0"';
 // binary: another build of the program, e.g. an installed one; without the
 // test hook (pageHook false) the page cannot be read and is not waited for.
 // extraEnv: more environment for the program, e.g. a PATH with stand-ins.
-async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true, extraEnv = {} } = {}) {
+// configHome: a configuration folder of the caller's (XDG_CONFIG_HOME) that
+// outlives the run; by default the settings live in the temporary HOME.
+async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true, extraEnv = {}, configHome } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-home-'));
-  const settingsFile = path.join(home, '.config', 'com.petalune', 'settings.json');
+  const settingsFile = path.join(configHome ?? path.join(home, '.config'), 'com.petalune', 'settings.json');
   if (settings !== undefined) {
     fs.mkdirSync(path.dirname(settingsFile), { recursive: true });
     fs.writeFileSync(settingsFile, settings);
@@ -34,6 +36,7 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   fs.mkdirSync(runtimeDir, { mode: 0o700 });
   const env = { ...desktop.env, XDG_RUNTIME_DIR: runtimeDir, ...extraEnv, HOME: home };
   delete env.XDG_CONFIG_HOME;
+  if (configHome) env.XDG_CONFIG_HOME = configHome;
   delete env.DBUS_SESSION_BUS_ADDRESS;
   // The output goes to a file: the bus daemon and the services it starts
   // inherit it and may outlive the program for a moment.

@@ -1,10 +1,12 @@
 // Where settings.json lives, reading it once at start-up and rewriting it
-// after each change. Neither direction ever reports a failure: the record in
-// memory is what counts while the program runs.
-#include <fstream>
+// after each change. The record in memory is what counts while the program
+// runs: loading falls back to the defaults without a word, and a save that
+// fails says so on standard error but changes nothing else.
+#include <cstdio>
 #include <system_error>
 
 #include "app_config.hpp"
+#include "core/regular_file.hpp"
 #include "core/settings.hpp"
 #include "shell/shell.hpp"
 
@@ -12,18 +14,16 @@ namespace petalune {
 
 namespace {
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  // bad: a read error, for example when the path names a folder.
-  if (in.bad())
-    return std::nullopt;
-  return text;
+// A valid file is under a hundred bytes; anything this long is not one, and
+// is not read into memory to find that out.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+// One line, so a user who starts the program from a terminal learns that the
+// choices will not come back; no dialog, the menu goes on working.
+void report_save_failure(const std::filesystem::path& path, const std::string& reason) {
+  const std::string line =
+      "petalune: cannot save settings to " + path.string() + ": " + reason + "\n";
+  std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
@@ -39,10 +39,10 @@ AppSettings load_settings(const std::optional<std::filesystem::path>& path) {
   if (!path)
     return AppSettings{};
   try {
-    if (std::optional<std::string> text = read_whole_file(*path))
+    if (std::optional<std::string> text = read_small_regular_file(*path, kMaxSettingsBytes))
       return parse_settings(*text);
   } catch (...) {
-    // Out of memory or a failing stream: the defaults, like any unreadable file.
+    // Out of memory: the defaults, like any unreadable file.
   }
   return AppSettings{};
 }
@@ -51,16 +51,18 @@ void save_settings(const std::optional<std::filesystem::path>& path, const AppSe
   if (!path)
     return;
   try {
-    std::error_code ignored;
-    if (path->has_parent_path())
-      std::filesystem::create_directories(path->parent_path(), ignored);
-    const std::string text = format_settings(settings);
-    // In place: truncate and write, no temporary file and no rename. A failed
-    // write leaves what it leaves; the next save replaces it.
-    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (path->has_parent_path()) {
+      std::error_code error;
+      std::filesystem::create_directories(path->parent_path(), error);
+      if (error) {
+        report_save_failure(*path, "cannot create the folder: " + error.message());
+        return;
+      }
+    }
+    if (Status saved = replace_regular_file(*path, format_settings(settings)); !saved)
+      report_save_failure(*path, saved.error().message);
   } catch (...) {
-    // A change that cannot be stored still takes effect for this run.
+    // Out of memory while formatting: the change still holds for this run.
   }
 }
 

@@ -138,7 +138,9 @@ class SettingsSax final : public nlohmann::json_sax<json> {
   std::optional<std::string> focus_;
 };
 
-std::optional<AppSettings> read_strictly(std::string_view text) {
+}  // namespace
+
+std::optional<AppSettings> parse_settings_strictly(std::string_view text) {
   // The JSON lexer drops a leading byte-order mark silently; the file format
   // has none, so a file that starts with one is refused here.
   if (text.starts_with("\xEF\xBB\xBF"))
@@ -156,12 +158,10 @@ std::optional<AppSettings> read_strictly(std::string_view text) {
   return sax.result();
 }
 
-}  // namespace
-
 AppSettings parse_settings(std::string_view text) {
   AppSettings settings;
   try {
-    if (auto read = read_strictly(text))
+    if (auto read = parse_settings_strictly(text))
       settings = std::move(*read);
   } catch (...) {
     return AppSettings{};  // out of memory on a huge file: the defaults, like any other fault
