@@ -147,7 +147,8 @@ test('while paused events still change the state, shown by the first frame after
   assert.equal(page.frames.size, 1);
   page.ctx.clearLog();
   page.frame(5000);
-  assert.ok(page.ctx.ops('createLinearGradient').length === 1, 'the night sky is drawn');
+  const backdrop = page.run('nightLayers.backdrop');
+  assert.ok(page.ctx.ops('drawImage').some((c) => c.args[0] === backdrop), 'the night sky is drawn');
   assert.ok(page.ctx.ops('arc').length > 0, 'sparks are drawn');
 });
 

@@ -55,6 +55,8 @@ const RECORDED_METHODS = [
   'fillRect',
   'beginPath',
   'closePath',
+  'rect',
+  'clip',
   'moveTo',
   'lineTo',
   'quadraticCurveTo',
