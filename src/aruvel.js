@@ -79,6 +79,14 @@ function restRenderTransform(target = ctx) {
   target.setTransform(renderScale, 0, 0, renderScale, 0, 0);
 }
 
+// Whether anything within `reach` CSS pixels of (x, y) can land on the canvas.
+// A shape wholly outside it would change no pixel, so it is not drawn at all:
+// newly spawned particles wait beyond the edges for many frames.
+function onCanvas(x, y, reach) {
+  const margin = reach + 2;
+  return x > -margin && y > -margin && x < W() + margin && y < H() + margin;
+}
+
 function pickColor(palette) {
   return palette[Math.floor(Math.random() * palette.length)];
 }
@@ -313,6 +321,8 @@ function getSprite(kind, color) {
 
 function drawSprite(sprite, x, y, size, rotation, alpha, flip = 1) {
   const scale = size / SPRITE_REFERENCE_SIZE;
+  // Turned any way, the square sprite stays within its half diagonal.
+  if (!onCanvas(x, y, sprite.width * scale * Math.SQRT1_2)) return;
   ctx.translate(x, y);
   ctx.rotate(rotation);
   ctx.scale(scale * flip, scale);
@@ -487,11 +497,12 @@ class MagicLight {
     const angle = time * this.orbitSpeed + this.phase;
     const cx = this.x + Math.sin(angle) * this.orbit * 0.24;
     const cy = this.y + Math.cos(angle) * this.orbit * 0.12;
+    const r = this.size * p.size;
+    if (!onCanvas(cx, cy, r * 5.2 * Math.SQRT2)) return;
     ctx.translate(cx, cy);
     ctx.rotate(this.spin);
     ctx.globalAlpha = a;
     ctx.globalCompositeOperation = 'lighter';
-    const r = this.size * p.size;
     if (r !== this.glowRadius) {
       this.glowRadius = r;
       this.outerGlow = makeSoftGlow(ctx, 0, 0, r * 5.2, this.outerStops);
@@ -527,6 +538,12 @@ class SparkLine {
     this.rayColor = hsl(this.hue + 18, 100, 94);
     this.coreColor = hsl(this.hue + 20, 100, 96);
     this.haloColor = hsl(this.hue, 100, 82);
+    this.shapeLength = NaN;
+    this.shapeCore = NaN;
+    this.longRay = null;
+    this.shortRay = null;
+    this.coreDisc = null;
+    this.haloDisc = null;
   }
 
   update(time) {
@@ -544,39 +561,61 @@ class SparkLine {
     const longRay = this.length * p.size;
     const core = this.size * p.size * 1.8;
     const a = this.alpha * twinkle * p.alpha;
-    ctx.save();
+    // The rays reach longRay from the centre, the halo core x 3.6.
+    if (!onCanvas(this.x, this.y, longRay + core * 3.6)) return;
+    if (longRay !== this.shapeLength || core !== this.shapeCore) this.makeShapes(longRay, core);
     ctx.translate(this.x, this.y);
     ctx.rotate(this.rotation);
-    for (let k = 0; k < 4; k += 1) {
-      // Long rays along the star's own x axis, short ones across it.
-      const isLong = k % 2 === 0;
-      const l = isLong ? longRay : longRay * 0.68;
-      const w = isLong ? core * 0.75 : core * 0.58;
+    ctx.fillStyle = this.rayColor;
+    // Long rays along the star's own x axis, short ones across it. The first
+    // ray needs no turn of its own: a turn by 0 leaves the transform as it is.
+    ctx.globalAlpha = a * 0.52;
+    ctx.fill(this.longRay);
+    for (let k = 1; k < 4; k += 1) {
       ctx.save();
       ctx.rotate(k * Math.PI * 0.5);
-      ctx.globalAlpha = a * (isLong ? 0.52 : 0.34);
-      ctx.fillStyle = this.rayColor;
-      ctx.beginPath();
-      ctx.moveTo(0, -w);
-      ctx.quadraticCurveTo(0.52 * l, -0.4 * w, l, 0);
-      ctx.quadraticCurveTo(0.52 * l, 0.4 * w, 0, w);
-      ctx.quadraticCurveTo(0.1 * l, 0.18 * w, 0, 0);
-      ctx.quadraticCurveTo(0.1 * l, -0.18 * w, 0, -w);
-      ctx.fill('nonzero');
+      ctx.globalAlpha = a * (k === 2 ? 0.52 : 0.34);
+      ctx.fill(k === 2 ? this.longRay : this.shortRay);
       ctx.restore();
     }
     ctx.globalAlpha = a * 0.72;
     ctx.fillStyle = this.coreColor;
-    ctx.beginPath();
-    ctx.arc(0, 0, core * 1.15, 0, TAU);
-    ctx.fill();
+    ctx.fill(this.coreDisc);
     ctx.globalAlpha = a * 0.18;
     ctx.fillStyle = this.haloColor;
-    ctx.beginPath();
-    ctx.arc(0, 0, core * 3.6, 0, TAU);
-    ctx.fill();
-    ctx.restore();
+    ctx.fill(this.haloDisc);
+    ctx.globalAlpha = 1;
+    restRenderTransform();
   }
+
+  // The star's outlines in its own frame depend only on its length and size
+  // times the strength, so they are built again only when one of them changes.
+  makeShapes(longRay, core) {
+    this.shapeLength = longRay;
+    this.shapeCore = core;
+    this.longRay = rayPath(longRay, core * 0.75);
+    this.shortRay = rayPath(longRay * 0.68, core * 0.58);
+    this.coreDisc = discPath(core * 1.15);
+    this.haloDisc = discPath(core * 3.6);
+  }
+}
+
+// One ray from the centre to its tip at (l, 0), w wide at the base, with a
+// notch back into the centre.
+function rayPath(l, w) {
+  const path = new Path2D();
+  path.moveTo(0, -w);
+  path.quadraticCurveTo(0.52 * l, -0.4 * w, l, 0);
+  path.quadraticCurveTo(0.52 * l, 0.4 * w, 0, w);
+  path.quadraticCurveTo(0.1 * l, 0.18 * w, 0, 0);
+  path.quadraticCurveTo(0.1 * l, -0.18 * w, 0, -w);
+  return path;
+}
+
+function discPath(radius) {
+  const path = new Path2D();
+  path.arc(0, 0, radius, 0, TAU);
+  return path;
 }
 
 const SPARKLE_STOPS = Object.freeze([
