@@ -79,12 +79,62 @@ function restRenderTransform(target = ctx) {
   target.setTransform(renderScale, 0, 0, renderScale, 0, 0);
 }
 
-// Whether anything within `reach` CSS pixels of (x, y) can land on the canvas.
-// A shape wholly outside it would change no pixel, so it is not drawn at all:
-// newly spawned particles wait beyond the edges for many frames.
-function onCanvas(x, y, reach) {
+// Clearing: particles cover a small part of the window, so a frame clears
+// only the device-pixel boxes that the last frame drew into; everything else
+// is still transparent from the clear before. A frame that drew something
+// unknown (the night sky covers everything) or a canvas that does not match
+// the window is cleared whole. Every box is widened by whole pixels beyond the
+// shape, so anti-aliased edges are inside it, and cleared at the identity
+// transform, which empties exactly its pixels.
+const MAX_DRAWN_BOXES = 1024;
+const drawnBoxes = new Float64Array(MAX_DRAWN_BOXES * 4);
+let drawnBoxCount = 0;
+let drawnUnknown = true; // the canvas may hold anything: clear all of it
+
+function markAllDrawn() {
+  drawnUnknown = true;
+}
+
+// Whether anything within `reach` CSS pixels of (x, y) can land on the canvas;
+// when it can, its box is noted for the next clear. A shape wholly outside
+// the canvas would change no pixel, so the caller skips it: newly spawned
+// particles wait beyond the edges for many frames.
+function claimDrawArea(x, y, reach) {
   const margin = reach + 2;
-  return x > -margin && y > -margin && x < W() + margin && y < H() + margin;
+  if (!(x > -margin && y > -margin && x < W() + margin && y < H() + margin)) return false;
+  if (drawnBoxCount === MAX_DRAWN_BOXES) {
+    drawnUnknown = true;
+    return true;
+  }
+  const at = drawnBoxCount * 4;
+  drawnBoxes[at] = Math.max(0, Math.floor((x - reach) * renderScale) - 2);
+  drawnBoxes[at + 1] = Math.max(0, Math.floor((y - reach) * renderScale) - 2);
+  drawnBoxes[at + 2] = Math.min(canvas.width, Math.ceil((x + reach) * renderScale) + 2);
+  drawnBoxes[at + 3] = Math.min(canvas.height, Math.ceil((y + reach) * renderScale) + 2);
+  drawnBoxCount += 1;
+  return true;
+}
+
+// The same pixels as clearRect(0, 0, W(), H()) at the render scale.
+function clearCanvas() {
+  const w = W();
+  const h = H();
+  const fitted = canvas.width === Math.floor(w * renderScale) && canvas.height === Math.floor(h * renderScale);
+  if (drawnUnknown || !fitted) {
+    ctx.clearRect(0, 0, w, h);
+  } else if (drawnBoxCount > 0) {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    for (let i = 0; i < drawnBoxCount * 4; i += 4) {
+      const left = drawnBoxes[i];
+      const top = drawnBoxes[i + 1];
+      const right = drawnBoxes[i + 2];
+      const bottom = drawnBoxes[i + 3];
+      if (right > left && bottom > top) ctx.clearRect(left, top, right - left, bottom - top);
+    }
+    restRenderTransform();
+  }
+  drawnBoxCount = 0;
+  drawnUnknown = false;
 }
 
 function pickColor(palette) {
@@ -322,7 +372,7 @@ function getSprite(kind, color) {
 function drawSprite(sprite, x, y, size, rotation, alpha, flip = 1) {
   const scale = size / SPRITE_REFERENCE_SIZE;
   // Turned any way, the square sprite stays within its half diagonal.
-  if (!onCanvas(x, y, sprite.width * scale * Math.SQRT1_2)) return;
+  if (!claimDrawArea(x, y, sprite.width * scale * Math.SQRT1_2)) return;
   ctx.translate(x, y);
   ctx.rotate(rotation);
   ctx.scale(scale * flip, scale);
@@ -498,7 +548,7 @@ class MagicLight {
     const cx = this.x + Math.sin(angle) * this.orbit * 0.24;
     const cy = this.y + Math.cos(angle) * this.orbit * 0.12;
     const r = this.size * p.size;
-    if (!onCanvas(cx, cy, r * 5.2 * Math.SQRT2)) return;
+    if (!claimDrawArea(cx, cy, r * 5.2 * Math.SQRT2)) return;
     ctx.translate(cx, cy);
     ctx.rotate(this.spin);
     ctx.globalAlpha = a;
@@ -562,7 +612,7 @@ class SparkLine {
     const core = this.size * p.size * 1.8;
     const a = this.alpha * twinkle * p.alpha;
     // The rays reach longRay from the centre, the halo core x 3.6.
-    if (!onCanvas(this.x, this.y, longRay + core * 3.6)) return;
+    if (!claimDrawArea(this.x, this.y, longRay + core * 3.6)) return;
     if (longRay !== this.shapeLength || core !== this.shapeCore) this.makeShapes(longRay, core);
     ctx.translate(this.x, this.y);
     ctx.rotate(this.rotation);
@@ -650,6 +700,7 @@ class Sparkle {
 
   draw() {
     if (!state.showNight || this.alpha <= 0.02) return;
+    if (!claimDrawArea(this.x, this.y, this.size * 3.4 * Math.SQRT2)) return;
     ctx.globalAlpha = this.alpha;
     drawSoftGlow(this.x, this.y, this.size * 3.4, SPARKLE_STOPS);
     ctx.globalAlpha = 1;
@@ -714,6 +765,7 @@ function drawNightBackground(time) {
   const w = W();
   const h = H();
   const layers = currentNightLayers(w, h);
+  markAllDrawn();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.drawImage(layers.backdrop, 0, 0);
 
@@ -747,7 +799,7 @@ function drawNightBackground(time) {
 // Clears the canvas; with the night background on, paints everything that
 // lies under the sparkles: sky, moon glow, vignette and the two trees.
 function drawBackground(time) {
-  ctx.clearRect(0, 0, W(), H());
+  clearCanvas();
   if (state.showNight) drawNightBackground(time);
 }
 
@@ -934,6 +986,7 @@ function resize() {
   canvas.style.height = `${h}px`;
   // From here on every drawing call works in CSS pixels.
   renderScale = dpr;
+  markAllDrawn();
   restRenderTransform();
 }
 
