@@ -90,6 +90,9 @@ const MAX_DRAWN_BOXES = 1024;
 const drawnBoxes = new Float64Array(MAX_DRAWN_BOXES * 4);
 let drawnBoxCount = 0;
 let drawnUnknown = true; // the canvas may hold anything: clear all of it
+// The canvas's size in device pixels, as resize() last set it.
+let canvasPixelWidth = 0;
+let canvasPixelHeight = 0;
 
 function markAllDrawn() {
   drawnUnknown = true;
@@ -100,17 +103,21 @@ function markAllDrawn() {
 // the canvas would change no pixel, so the caller skips it: newly spawned
 // particles wait beyond the edges for many frames.
 function claimDrawArea(x, y, reach) {
-  const margin = reach + 2;
-  if (!(x > -margin && y > -margin && x < W() + margin && y < H() + margin)) return false;
+  const left = Math.floor((x - reach) * renderScale) - 2;
+  const top = Math.floor((y - reach) * renderScale) - 2;
+  const right = Math.ceil((x + reach) * renderScale) + 2;
+  const bottom = Math.ceil((y + reach) * renderScale) + 2;
+  // Also false for a position that is not a number.
+  if (!(right > 0 && bottom > 0 && left < canvasPixelWidth && top < canvasPixelHeight)) return false;
   if (drawnBoxCount === MAX_DRAWN_BOXES) {
     drawnUnknown = true;
     return true;
   }
   const at = drawnBoxCount * 4;
-  drawnBoxes[at] = Math.max(0, Math.floor((x - reach) * renderScale) - 2);
-  drawnBoxes[at + 1] = Math.max(0, Math.floor((y - reach) * renderScale) - 2);
-  drawnBoxes[at + 2] = Math.min(canvas.width, Math.ceil((x + reach) * renderScale) + 2);
-  drawnBoxes[at + 3] = Math.min(canvas.height, Math.ceil((y + reach) * renderScale) + 2);
+  drawnBoxes[at] = Math.max(0, left);
+  drawnBoxes[at + 1] = Math.max(0, top);
+  drawnBoxes[at + 2] = Math.min(canvasPixelWidth, right);
+  drawnBoxes[at + 3] = Math.min(canvasPixelHeight, bottom);
   drawnBoxCount += 1;
   return true;
 }
@@ -372,12 +379,13 @@ function getSprite(kind, color) {
 function drawSprite(sprite, x, y, size, rotation, alpha, flip = 1) {
   const scale = size / SPRITE_REFERENCE_SIZE;
   // Turned any way, the square sprite stays within its half diagonal.
-  if (!claimDrawArea(x, y, sprite.width * scale * Math.SQRT1_2)) return;
+  const width = sprite.width;
+  if (!claimDrawArea(x, y, width * scale * Math.SQRT1_2)) return;
   ctx.translate(x, y);
   ctx.rotate(rotation);
   ctx.scale(scale * flip, scale);
   ctx.globalAlpha = alpha;
-  ctx.drawImage(sprite, -sprite.width / 2, -sprite.height / 2);
+  ctx.drawImage(sprite, -width / 2, -sprite.height / 2);
   ctx.globalAlpha = 1;
   restRenderTransform();
 }
@@ -982,6 +990,8 @@ function resize() {
   const h = H();
   canvas.width = Math.floor(w * dpr);
   canvas.height = Math.floor(h * dpr);
+  canvasPixelWidth = canvas.width;
+  canvasPixelHeight = canvas.height;
   canvas.style.width = `${w}px`;
   canvas.style.height = `${h}px`;
   // From here on every drawing call works in CSS pixels.
