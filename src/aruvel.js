@@ -774,9 +774,6 @@ function drawNightBackground(time) {
   const h = H();
   const layers = currentNightLayers(w, h);
   markAllDrawn();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(layers.backdrop, 0, 0);
-
   const x = moonX(w, time);
   const y = moonY(h);
   // The device pixels that the moon's square touches, with a margin for its
@@ -785,20 +782,34 @@ function drawNightBackground(time) {
   const top = Math.max(0, Math.floor((y - MOON_RADIUS) * renderScale) - 2);
   const right = Math.min(canvas.width, Math.ceil((x + MOON_RADIUS) * renderScale) + 2);
   const bottom = Math.min(canvas.height, Math.ceil((y + MOON_RADIUS) * renderScale) + 2);
+  if (bottom > layers.treeTop) {
+    // On a low window the trees reach up into the moon's square, and a stroke
+    // cut by a clip is anti-aliased a little differently from a whole one:
+    // paint everything directly instead.
+    drawSky(ctx, w, h);
+    drawSoftGlow(x, y, MOON_RADIUS, MOON_STOPS);
+    drawVignette(ctx, w, h);
+    for (let i = 0; i < trees.length; i += 1) trees[i].paint(ctx, w, h);
+    return;
+  }
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(layers.backdrop, 0, 0);
   if (right > left && bottom > top) {
     const width = right - left;
     const height = bottom - top;
     ctx.clearRect(left, top, width, height);
     ctx.drawImage(layers.sky, left, top, width, height, left, top, width, height);
+    restRenderTransform();
+    // The moon's square lies inside the patch; the vignette covers all of it,
+    // and a clip at whole pixels only keeps it from the rest of the canvas.
+    drawSoftGlow(x, y, MOON_RADIUS, MOON_STOPS);
     ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath();
     ctx.rect(left, top, width, height);
     ctx.clip();
     restRenderTransform();
-    drawSoftGlow(x, y, MOON_RADIUS, MOON_STOPS);
     drawVignette(ctx, w, h);
-    // On a low window the trees reach up into the moon's square.
-    if (bottom > layers.treeTop) for (let i = 0; i < trees.length; i += 1) trees[i].paint(ctx, w, h);
     ctx.restore();
   }
   restRenderTransform();

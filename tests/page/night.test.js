@@ -80,7 +80,7 @@ test('the still night scene is painted once per size into layers at the canvas s
   }
 });
 
-test('each frame copies the backdrop, then repaints the moon square from the sky up under a clip', () => {
+test('each frame copies the backdrop, then repaints the moon square from the sky up', () => {
   const cases = [
     { w: 1600, h: 900, dpr: 1, time: 0 },
     { w: 1600, h: 900, dpr: 1, time: 19635 },
@@ -96,7 +96,7 @@ test('each frame copies the backdrop, then repaints the moon square from the sky
     const sky = page.run('nightLayers.sky');
     const backdrop = page.run('nightLayers.backdrop');
     const identity = [1, 0, 0, 1, 0, 0];
-    const [clear, copy, patchClear, patchCopy, clip, moon, moonFill, ...rest] = calls;
+    const [clear, copy, patchClear, patchCopy, moon, moonFill, clip, ...rest] = calls;
     assert.deepEqual([clear.op, clear.args], ['clearRect', [0, 0, w, h]]);
     assert.deepEqual([copy.op, copy.args, copy.transform], ['drawImage', [backdrop, 0, 0], identity]);
 
@@ -109,7 +109,9 @@ test('each frame copies the backdrop, then repaints the moon square from the sky
     assert.ok(left + width >= (moonX + 170) * scale + 1 && top + height >= (moonY + 170) * scale + 1, 'and ends after it');
     assert.ok([left, top, width, height].every(Number.isInteger), 'on whole device pixels');
     assert.deepEqual(patchCopy.args, [sky, left, top, width, height, left, top, width, height]);
+    // The moon's square lies inside the patch; only the vignette is clipped to it.
     assert.equal(clip.op, 'clip');
+    assert.deepEqual(page.ctx.ops('rect')[0].transform, identity);
     assert.deepEqual(page.ctx.ops('rect')[0].args, [left, top, width, height]);
 
     assert.equal(moon.op, 'createRadialGradient');
@@ -119,6 +121,7 @@ test('each frame copies the backdrop, then repaints the moon square from the sky
     close(moonFill.args[0], moonX - 170, 'moon square');
     assert.deepEqual(moonFill.transform, [scale, 0, 0, scale, 0, 0]);
     assertVignette(rest.slice(0, 2), w, h, scale);
+    assert.ok(rest.slice(0, 2).every((c) => c.depth === 1), 'the vignette inside the clip');
     // The trees stand far below the moon on these windows.
     assert.deepEqual(rest.slice(2), []);
     assert.equal(page.ctx.stack.length, 0);
@@ -126,15 +129,21 @@ test('each frame copies the backdrop, then repaints the moon square from the sky
   }
 });
 
-test('on a low window the moon patch repaints the trees that reach into it', () => {
+test('on a low window, where the trees reach the moon, the night scene is painted whole', () => {
   const page = loadPage({ width: 1600, height: 500 });
   page.run('state.showNight = true; drawBackground(0)');
   page.ctx.clearLog();
   page.run('drawBackground(1000)');
-  const strokes = page.ctx.ops('stroke');
-  assert.equal(strokes.length, 2 + 11 + 13, 'both trees, clipped to the patch');
-  assert.ok(page.ctx.calls.indexOf(strokes[0]) > page.ctx.calls.indexOf(page.ctx.ops('clip')[0]));
-  assert.ok(strokes.every((c) => c.depth === 2), 'inside the clip');
+  const calls = painted(page.ctx);
+  assert.equal(page.ctx.ops('drawImage').length, 0, 'no layer is copied');
+  assert.equal(page.ctx.ops('clip').length, 0, 'nothing is clipped');
+  assertSky(calls.slice(1, 3), 1600, 500, 1);
+  const [moon, moonFill] = calls.slice(3, 5);
+  assert.deepEqual(moon.gradient.stops, MOON);
+  close(moonFill.args[0], 0.8 * 1600 + Math.sin(1000 * 0.00008) * 18 - 170, 'moon square');
+  assertVignette(calls.slice(5, 7), 1600, 500, 1);
+  assert.equal(calls.slice(7).filter((c) => c.op === 'stroke').length, 2 + 11 + 13, 'both trees');
+  assert.equal(page.ctx.stack.length, 0);
 });
 
 test('the night layers follow every change of canvas size and render scale, and nothing else', () => {
