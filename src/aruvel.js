@@ -766,9 +766,9 @@ function drawVignette(target, w, h) {
 
 // Sky, moon glow, vignette, then the two trees. Of all this only the moon
 // moves, so the rest is painted once per canvas size into `nightLayers` and
-// copied; the moon's square is then repainted from the sky up, under a clip.
-// Every layer is painted by the same calls, in the same order and at the same
-// scale as a direct drawing, so each pixel comes out the same.
+// copied; the moon's square is then repainted from the sky up. Every layer is
+// painted by the same calls, in the same order and at the same scale as a
+// direct drawing, so each pixel comes out the same.
 function drawNightBackground(time) {
   const w = W();
   const h = H();
