@@ -68,6 +68,82 @@ const MAX_RENDER_DPR = 1.5;
 
 const TAU = Math.PI * 2;
 
+// Between drawing routines the page's context rests at the render scale that
+// resize() set, alpha 1 and source-over. The routines that change transform,
+// alpha or composite operation on every frame put them back to this resting
+// state by setting them, which draws the same as a save/restore pair and costs
+// far less: Chromium copies its whole drawing state on every realised save.
+let renderScale = 1;
+
+function restRenderTransform(target = ctx) {
+  target.setTransform(renderScale, 0, 0, renderScale, 0, 0);
+}
+
+// Clearing: particles cover a small part of the window, so a frame clears
+// only the device-pixel boxes that the last frame drew into; everything else
+// is still transparent from the clear before. A frame that drew something
+// unknown (the night sky covers everything) or a canvas that does not match
+// the window is cleared whole. Every box is widened by whole pixels beyond the
+// shape, so anti-aliased edges are inside it, and cleared at the identity
+// transform, which empties exactly its pixels.
+const MAX_DRAWN_BOXES = 1024;
+const drawnBoxes = new Float64Array(MAX_DRAWN_BOXES * 4);
+let drawnBoxCount = 0;
+let drawnUnknown = true; // the canvas may hold anything: clear all of it
+// The canvas's size in device pixels, as resize() last set it.
+let canvasPixelWidth = 0;
+let canvasPixelHeight = 0;
+
+function markAllDrawn() {
+  drawnUnknown = true;
+}
+
+// Whether anything within `reach` CSS pixels of (x, y) can land on the canvas;
+// when it can, its box is noted for the next clear. A shape wholly outside
+// the canvas would change no pixel, so the caller skips it: newly spawned
+// particles wait beyond the edges for many frames.
+function claimDrawArea(x, y, reach) {
+  const left = Math.floor((x - reach) * renderScale) - 2;
+  const top = Math.floor((y - reach) * renderScale) - 2;
+  const right = Math.ceil((x + reach) * renderScale) + 2;
+  const bottom = Math.ceil((y + reach) * renderScale) + 2;
+  // Also false for a position that is not a number.
+  if (!(right > 0 && bottom > 0 && left < canvasPixelWidth && top < canvasPixelHeight)) return false;
+  if (drawnBoxCount === MAX_DRAWN_BOXES) {
+    drawnUnknown = true;
+    return true;
+  }
+  const at = drawnBoxCount * 4;
+  drawnBoxes[at] = Math.max(0, left);
+  drawnBoxes[at + 1] = Math.max(0, top);
+  drawnBoxes[at + 2] = Math.min(canvasPixelWidth, right);
+  drawnBoxes[at + 3] = Math.min(canvasPixelHeight, bottom);
+  drawnBoxCount += 1;
+  return true;
+}
+
+// The same pixels as clearRect(0, 0, W(), H()) at the render scale.
+function clearCanvas() {
+  const w = W();
+  const h = H();
+  const fitted = canvas.width === Math.floor(w * renderScale) && canvas.height === Math.floor(h * renderScale);
+  if (drawnUnknown || !fitted) {
+    ctx.clearRect(0, 0, w, h);
+  } else if (drawnBoxCount > 0) {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    for (let i = 0; i < drawnBoxCount * 4; i += 4) {
+      const left = drawnBoxes[i];
+      const top = drawnBoxes[i + 1];
+      const right = drawnBoxes[i + 2];
+      const bottom = drawnBoxes[i + 3];
+      if (right > left && bottom > top) ctx.clearRect(left, top, right - left, bottom - top);
+    }
+    restRenderTransform();
+  }
+  drawnBoxCount = 0;
+  drawnUnknown = false;
+}
+
 function pickColor(palette) {
   return palette[Math.floor(Math.random() * palette.length)];
 }
@@ -302,24 +378,38 @@ function getSprite(kind, color) {
 
 function drawSprite(sprite, x, y, size, rotation, alpha, flip = 1) {
   const scale = size / SPRITE_REFERENCE_SIZE;
-  ctx.save();
+  // Turned any way, the square sprite stays within its half diagonal.
+  const width = sprite.width;
+  if (!claimDrawArea(x, y, width * scale * Math.SQRT1_2)) return;
   ctx.translate(x, y);
   ctx.rotate(rotation);
   ctx.scale(scale * flip, scale);
   ctx.globalAlpha = alpha;
-  ctx.drawImage(sprite, -sprite.width / 2, -sprite.height / 2);
-  ctx.restore();
+  ctx.drawImage(sprite, -width / 2, -sprite.height / 2);
+  ctx.globalAlpha = 1;
+  restRenderTransform();
+}
+
+function makeSoftGlow(target, x, y, radius, stops) {
+  const glow = target.createRadialGradient(x, y, 0, x, y, radius);
+  for (let i = 0; i < stops.length; i += 1) {
+    glow.addColorStop(stops[i][0], stops[i][1]);
+  }
+  return glow;
+}
+
+// Fills the square around a glow's circle with a glow made for the same
+// centre and radius; a glow that is kept and filled again draws exactly what
+// a freshly made one would.
+function fillSoftGlow(target, glow, x, y, radius) {
+  target.fillStyle = glow;
+  target.fillRect(x - radius, y - radius, radius * 2, radius * 2);
 }
 
 // Draws under the caller's alpha, composite operation and transform; the
 // callers end their stops transparent, so only the disc of the square shows.
 function drawSoftGlow(x, y, radius, stops) {
-  const glow = ctx.createRadialGradient(x, y, 0, x, y, radius);
-  for (let i = 0; i < stops.length; i += 1) {
-    glow.addColorStop(stops[i][0], stops[i][1]);
-  }
-  ctx.fillStyle = glow;
-  ctx.fillRect(x - radius, y - radius, radius * 2, radius * 2);
+  fillSoftGlow(ctx, makeSoftGlow(ctx, x, y, radius, stops), x, y, radius);
 }
 
 // ---------------------------------------------------------------------------
@@ -440,6 +530,11 @@ class MagicLight {
       [0.62, hsla(this.hue, 100, 82, 0.22)],
       [1, hsla(this.hue, 100, 70, 0)],
     ];
+    // The glows depend only on the hue and the drawn radius (size x strength),
+    // so they are kept until one of them changes.
+    this.glowRadius = NaN;
+    this.outerGlow = null;
+    this.innerGlow = null;
   }
 
   update(time) {
@@ -460,15 +555,22 @@ class MagicLight {
     const angle = time * this.orbitSpeed + this.phase;
     const cx = this.x + Math.sin(angle) * this.orbit * 0.24;
     const cy = this.y + Math.cos(angle) * this.orbit * 0.12;
-    ctx.save();
+    const r = this.size * p.size;
+    if (!claimDrawArea(cx, cy, r * 5.2 * Math.SQRT2)) return;
     ctx.translate(cx, cy);
     ctx.rotate(this.spin);
     ctx.globalAlpha = a;
     ctx.globalCompositeOperation = 'lighter';
-    const r = this.size * p.size;
-    drawSoftGlow(0, 0, r * 5.2, this.outerStops);
-    drawSoftGlow(0, 0, r * 1.7, this.innerStops);
-    ctx.restore();
+    if (r !== this.glowRadius) {
+      this.glowRadius = r;
+      this.outerGlow = makeSoftGlow(ctx, 0, 0, r * 5.2, this.outerStops);
+      this.innerGlow = makeSoftGlow(ctx, 0, 0, r * 1.7, this.innerStops);
+    }
+    fillSoftGlow(ctx, this.outerGlow, 0, 0, r * 5.2);
+    fillSoftGlow(ctx, this.innerGlow, 0, 0, r * 1.7);
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.globalAlpha = 1;
+    restRenderTransform();
   }
 }
 
@@ -494,6 +596,12 @@ class SparkLine {
     this.rayColor = hsl(this.hue + 18, 100, 94);
     this.coreColor = hsl(this.hue + 20, 100, 96);
     this.haloColor = hsl(this.hue, 100, 82);
+    this.shapeLength = NaN;
+    this.shapeCore = NaN;
+    this.longRay = null;
+    this.shortRay = null;
+    this.coreDisc = null;
+    this.haloDisc = null;
   }
 
   update(time) {
@@ -511,39 +619,61 @@ class SparkLine {
     const longRay = this.length * p.size;
     const core = this.size * p.size * 1.8;
     const a = this.alpha * twinkle * p.alpha;
-    ctx.save();
+    // The rays reach longRay from the centre, the halo core x 3.6.
+    if (!claimDrawArea(this.x, this.y, longRay + core * 3.6)) return;
+    if (longRay !== this.shapeLength || core !== this.shapeCore) this.makeShapes(longRay, core);
     ctx.translate(this.x, this.y);
     ctx.rotate(this.rotation);
-    for (let k = 0; k < 4; k += 1) {
-      // Long rays along the star's own x axis, short ones across it.
-      const isLong = k % 2 === 0;
-      const l = isLong ? longRay : longRay * 0.68;
-      const w = isLong ? core * 0.75 : core * 0.58;
+    ctx.fillStyle = this.rayColor;
+    // Long rays along the star's own x axis, short ones across it. The first
+    // ray needs no turn of its own: a turn by 0 leaves the transform as it is.
+    ctx.globalAlpha = a * 0.52;
+    ctx.fill(this.longRay);
+    for (let k = 1; k < 4; k += 1) {
       ctx.save();
       ctx.rotate(k * Math.PI * 0.5);
-      ctx.globalAlpha = a * (isLong ? 0.52 : 0.34);
-      ctx.fillStyle = this.rayColor;
-      ctx.beginPath();
-      ctx.moveTo(0, -w);
-      ctx.quadraticCurveTo(0.52 * l, -0.4 * w, l, 0);
-      ctx.quadraticCurveTo(0.52 * l, 0.4 * w, 0, w);
-      ctx.quadraticCurveTo(0.1 * l, 0.18 * w, 0, 0);
-      ctx.quadraticCurveTo(0.1 * l, -0.18 * w, 0, -w);
-      ctx.fill('nonzero');
+      ctx.globalAlpha = a * (k === 2 ? 0.52 : 0.34);
+      ctx.fill(k === 2 ? this.longRay : this.shortRay);
       ctx.restore();
     }
     ctx.globalAlpha = a * 0.72;
     ctx.fillStyle = this.coreColor;
-    ctx.beginPath();
-    ctx.arc(0, 0, core * 1.15, 0, TAU);
-    ctx.fill();
+    ctx.fill(this.coreDisc);
     ctx.globalAlpha = a * 0.18;
     ctx.fillStyle = this.haloColor;
-    ctx.beginPath();
-    ctx.arc(0, 0, core * 3.6, 0, TAU);
-    ctx.fill();
-    ctx.restore();
+    ctx.fill(this.haloDisc);
+    ctx.globalAlpha = 1;
+    restRenderTransform();
   }
+
+  // The star's outlines in its own frame depend only on its length and size
+  // times the strength, so they are built again only when one of them changes.
+  makeShapes(longRay, core) {
+    this.shapeLength = longRay;
+    this.shapeCore = core;
+    this.longRay = rayPath(longRay, core * 0.75);
+    this.shortRay = rayPath(longRay * 0.68, core * 0.58);
+    this.coreDisc = discPath(core * 1.15);
+    this.haloDisc = discPath(core * 3.6);
+  }
+}
+
+// One ray from the centre to its tip at (l, 0), w wide at the base, with a
+// notch back into the centre.
+function rayPath(l, w) {
+  const path = new Path2D();
+  path.moveTo(0, -w);
+  path.quadraticCurveTo(0.52 * l, -0.4 * w, l, 0);
+  path.quadraticCurveTo(0.52 * l, 0.4 * w, 0, w);
+  path.quadraticCurveTo(0.1 * l, 0.18 * w, 0, 0);
+  path.quadraticCurveTo(0.1 * l, -0.18 * w, 0, -w);
+  return path;
+}
+
+function discPath(radius) {
+  const path = new Path2D();
+  path.arc(0, 0, radius, 0, TAU);
+  return path;
 }
 
 const SPARKLE_STOPS = Object.freeze([
@@ -578,10 +708,10 @@ class Sparkle {
 
   draw() {
     if (!state.showNight || this.alpha <= 0.02) return;
-    ctx.save();
+    if (!claimDrawArea(this.x, this.y, this.size * 3.4 * Math.SQRT2)) return;
     ctx.globalAlpha = this.alpha;
     drawSoftGlow(this.x, this.y, this.size * 3.4, SPARKLE_STOPS);
-    ctx.restore();
+    ctx.globalAlpha = 1;
   }
 }
 
@@ -611,25 +741,84 @@ function addStops(gradient, stops) {
   return gradient;
 }
 
+const MOON_RADIUS = 170;
+
+function drawSky(target, w, h) {
+  target.fillStyle = addStops(target.createLinearGradient(0, 0, 0, h), SKY_STOPS);
+  target.fillRect(0, 0, w, h);
+}
+
+// The moon swings 18 px to each side, once in about 78.5 s of scene time.
+function moonX(w, time) {
+  return 0.8 * w + Math.sin(time * 0.00008) * 18;
+}
+
+function moonY(h) {
+  return 0.18 * h;
+}
+
+function drawVignette(target, w, h) {
+  const cx = 0.5 * w;
+  const cy = 0.52 * h;
+  target.fillStyle = addStops(target.createRadialGradient(cx, cy, 0.12 * h, cx, cy, 0.82 * h), VIGNETTE_STOPS);
+  target.fillRect(0, 0, w, h);
+}
+
+// Sky, moon glow, vignette, then the two trees. Of all this only the moon
+// moves, so the rest is painted once per canvas size into `nightLayers` and
+// copied; the moon's square is then repainted from the sky up. Every layer is
+// painted by the same calls, in the same order and at the same scale as a
+// direct drawing, so each pixel comes out the same.
 function drawNightBackground(time) {
   const w = W();
   const h = H();
-  ctx.save();
-  ctx.fillStyle = addStops(ctx.createLinearGradient(0, 0, 0, h), SKY_STOPS);
-  ctx.fillRect(0, 0, w, h);
-
-  // The moon swings 18 px to each side, once in about 78.5 s of scene time.
-  drawSoftGlow(0.8 * w + Math.sin(time * 0.00008) * 18, 0.18 * h, 170, MOON_STOPS);
-
-  const cx = 0.5 * w;
-  const cy = 0.52 * h;
-  ctx.fillStyle = addStops(ctx.createRadialGradient(cx, cy, 0.12 * h, cx, cy, 0.82 * h), VIGNETTE_STOPS);
-  ctx.fillRect(0, 0, w, h);
-  ctx.restore();
+  const layers = currentNightLayers(w, h);
+  markAllDrawn();
+  const x = moonX(w, time);
+  const y = moonY(h);
+  // The device pixels that the moon's square touches, with a margin for its
+  // anti-aliased edges.
+  const left = Math.max(0, Math.floor((x - MOON_RADIUS) * renderScale) - 2);
+  const top = Math.max(0, Math.floor((y - MOON_RADIUS) * renderScale) - 2);
+  const right = Math.min(canvas.width, Math.ceil((x + MOON_RADIUS) * renderScale) + 2);
+  const bottom = Math.min(canvas.height, Math.ceil((y + MOON_RADIUS) * renderScale) + 2);
+  if (bottom > layers.treeTop) {
+    // On a low window the trees reach up into the moon's square, and a stroke
+    // cut by a clip is anti-aliased a little differently from a whole one:
+    // paint everything directly instead.
+    drawSky(ctx, w, h);
+    drawSoftGlow(x, y, MOON_RADIUS, MOON_STOPS);
+    drawVignette(ctx, w, h);
+    for (let i = 0; i < trees.length; i += 1) trees[i].paint(ctx, w, h);
+    return;
+  }
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.drawImage(layers.backdrop, 0, 0);
+  if (right > left && bottom > top) {
+    const width = right - left;
+    const height = bottom - top;
+    ctx.clearRect(left, top, width, height);
+    ctx.drawImage(layers.sky, left, top, width, height, left, top, width, height);
+    restRenderTransform();
+    // The moon's square lies inside the patch; the vignette covers all of it,
+    // and a clip at whole pixels only keeps it from the rest of the canvas.
+    drawSoftGlow(x, y, MOON_RADIUS, MOON_STOPS);
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    ctx.rect(left, top, width, height);
+    ctx.clip();
+    restRenderTransform();
+    drawVignette(ctx, w, h);
+    ctx.restore();
+  }
+  restRenderTransform();
 }
 
+// Clears the canvas; with the night background on, paints everything that
+// lies under the sparkles: sky, moon glow, vignette and the two trees.
 function drawBackground(time) {
-  ctx.clearRect(0, 0, W(), H());
+  clearCanvas();
   if (state.showNight) drawNightBackground(time);
 }
 
@@ -664,47 +853,123 @@ class AruvelTree {
         [0.72, rgba(color, alpha * 0.32)],
         [1, rgba(color, 0)],
       ];
-      this.flowers.push({ x, y, size, color, alpha, stops });
+      // The glow sits at a fixed place in the tree's own frame, so it is made
+      // once, on the first paint, and kept.
+      this.flowers.push({ x, y, size, color, alpha, stops, glow: null });
     }
   }
 
-  draw() {
-    if (!state.showNight) return;
-    const isLeft = this.side === 'left';
-    const footX = isLeft ? -34 : W() + 34;
-    const footY = H() + 12;
-    ctx.save();
-    ctx.translate(footX, footY);
-    ctx.scale(isLeft ? 1 : -1, 1);
-    ctx.strokeStyle = 'rgba(30, 15, 24, 0.9)';
-    ctx.lineCap = 'round';
+  // The highest local y that any stroke or blossom reaches (negative is up).
+  reach() {
+    let top = -246 - 5; // the trunk's end and half its width
+    for (let i = 0; i < this.branches.length; i += 1) {
+      const b = this.branches[i];
+      const endY = b.startY + Math.sin(b.angle) * b.length;
+      top = Math.min(top, b.startY - b.width, b.startY - b.length * 0.5 - b.width, endY - b.width);
+    }
+    for (let i = 0; i < this.flowers.length; i += 1) top = Math.min(top, this.flowers[i].y - this.flowers[i].size);
+    return top;
+  }
 
-    ctx.lineWidth = 10;
-    ctx.beginPath();
-    ctx.moveTo(0, 0);
-    ctx.quadraticCurveTo(14, -118, 2, -246);
-    ctx.stroke();
+  draw() {
+    if (state.showNight) this.paint(ctx, W(), H());
+  }
+
+  // Paints the tree on `target` for a window of w x h CSS pixels.
+  paint(target, w, h) {
+    const isLeft = this.side === 'left';
+    const footX = isLeft ? -34 : w + 34;
+    const footY = h + 12;
+    target.save();
+    target.translate(footX, footY);
+    target.scale(isLeft ? 1 : -1, 1);
+    target.strokeStyle = 'rgba(30, 15, 24, 0.9)';
+    target.lineCap = 'round';
+
+    target.lineWidth = 10;
+    target.beginPath();
+    target.moveTo(0, 0);
+    target.quadraticCurveTo(14, -118, 2, -246);
+    target.stroke();
 
     for (let i = 0; i < this.branches.length; i += 1) {
       const branch = this.branches[i];
-      ctx.lineWidth = branch.width;
-      ctx.beginPath();
-      ctx.moveTo(0, branch.startY);
-      ctx.quadraticCurveTo(
+      target.lineWidth = branch.width;
+      target.beginPath();
+      target.moveTo(0, branch.startY);
+      target.quadraticCurveTo(
         branch.curve * 46,
         branch.startY - branch.length * 0.5,
         Math.cos(branch.angle) * branch.length + branch.curve * 62,
         branch.startY + Math.sin(branch.angle) * branch.length,
       );
-      ctx.stroke();
+      target.stroke();
     }
 
     for (let i = 0; i < this.flowers.length; i += 1) {
       const flower = this.flowers[i];
-      drawSoftGlow(flower.x, flower.y, flower.size, flower.stops);
+      if (flower.glow === null) flower.glow = makeSoftGlow(target, flower.x, flower.y, flower.size, flower.stops);
+      fillSoftGlow(target, flower.glow, flower.x, flower.y, flower.size);
     }
-    ctx.restore();
+    target.restore();
   }
+}
+
+// The still part of the night scene, painted once per canvas size and render
+// scale: `sky` holds the sky alone (to repaint under the moon), `backdrop` the
+// sky, vignette and trees. A layer is a canvas of the page canvas's pixel size
+// at the same render scale, so a copy at the identity transform lands on the
+// very pixels a direct drawing would have painted.
+const nightLayers = {
+  sky: null,
+  backdrop: null,
+  pixelWidth: 0,
+  pixelHeight: 0,
+  cssWidth: 0,
+  cssHeight: 0,
+  scale: 0,
+  treeTop: 0, // the highest device row the trees can touch
+};
+
+function paintLayer(layer, paint) {
+  layer.width = canvas.width; // also clears it and resets its state
+  layer.height = canvas.height;
+  const layerCtx = layer.getContext('2d', { alpha: true });
+  restRenderTransform(layerCtx);
+  paint(layerCtx);
+}
+
+function currentNightLayers(w, h) {
+  const layers = nightLayers;
+  if (
+    layers.sky !== null &&
+    layers.pixelWidth === canvas.width &&
+    layers.pixelHeight === canvas.height &&
+    layers.cssWidth === w &&
+    layers.cssHeight === h &&
+    layers.scale === renderScale
+  ) {
+    return layers;
+  }
+  if (layers.sky === null) {
+    layers.sky = document.createElement('canvas');
+    layers.backdrop = document.createElement('canvas');
+  }
+  paintLayer(layers.sky, (target) => drawSky(target, w, h));
+  paintLayer(layers.backdrop, (target) => {
+    drawSky(target, w, h);
+    drawVignette(target, w, h);
+    for (let i = 0; i < trees.length; i += 1) trees[i].paint(target, w, h);
+  });
+  let reach = 0;
+  for (let i = 0; i < trees.length; i += 1) reach = Math.min(reach, trees[i].reach());
+  layers.treeTop = Math.floor((h + 12 + reach) * renderScale) - 2;
+  layers.pixelWidth = canvas.width;
+  layers.pixelHeight = canvas.height;
+  layers.cssWidth = w;
+  layers.cssHeight = h;
+  layers.scale = renderScale;
+  return layers;
 }
 
 // ---------------------------------------------------------------------------
@@ -736,10 +1001,14 @@ function resize() {
   const h = H();
   canvas.width = Math.floor(w * dpr);
   canvas.height = Math.floor(h * dpr);
+  canvasPixelWidth = canvas.width;
+  canvasPixelHeight = canvas.height;
   canvas.style.width = `${w}px`;
   canvas.style.height = `${h}px`;
   // From here on every drawing call works in CSS pixels.
-  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+  renderScale = dpr;
+  markAllDrawn();
+  restRenderTransform();
 }
 
 function activePool() {
@@ -763,8 +1032,8 @@ function animate(timestamp) {
   }
   const time = timestamp - state.startTime;
 
+  // With the night sky on, the background holds the trees too.
   drawBackground(time);
-  for (let i = 0; i < trees.length; i += 1) trees[i].draw();
   // Sparkles move in every mode, so the night sky shows them where their
   // motion has brought them whenever it is switched on.
   for (let i = 0; i < sparkles.length; i += 1) {

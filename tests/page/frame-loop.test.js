@@ -28,7 +28,7 @@ test('the context is asked for with alpha so the desktop shows through', () => {
   assert.equal(page.ctx.options.alpha, true);
 });
 
-test('a frame draws background, trees, sparkles, then the active pool in order', () => {
+test('a frame draws the background, sparkles, then the active pool in order', () => {
   const page = loadPage({ width: 1440, height: 900 });
   page.run(`
     globalThis.trace = [];
@@ -37,7 +37,7 @@ test('a frame draws background, trees, sparkles, then the active pool in order',
       target[method] = function (...args) { trace.push(name); return original.apply(this, args); };
     };
     wrap('background', globalThis, 'drawBackground');
-    for (const tree of trees) wrap('tree', tree, 'draw');
+    for (const tree of trees) wrap('tree', tree, 'paint');
     wrap('sparkle.update', Sparkle.prototype, 'update');
     wrap('sparkle.draw', Sparkle.prototype, 'draw');
     wrap('light.update', MagicLight.prototype, 'update');
@@ -47,10 +47,9 @@ test('a frame draws background, trees, sparkles, then the active pool in order',
   `);
   page.frame(5000);
   const trace = page.get('trace');
+  // Without the night sky the trees are not painted at all.
   const expected = [
     'background',
-    'tree',
-    'tree',
     ...Array.from({ length: 58 }, () => ['sparkle.update', 'sparkle.draw']).flat(),
     ...Array.from({ length: 87 }, () => ['light.update', 'light.draw']).flat(),
   ];

@@ -147,8 +147,9 @@ test('while paused events still change the state, shown by the first frame after
   assert.equal(page.frames.size, 1);
   page.ctx.clearLog();
   page.frame(5000);
-  assert.ok(page.ctx.ops('createLinearGradient').length === 1, 'the night sky is drawn');
-  assert.ok(page.ctx.ops('arc').length > 0, 'sparks are drawn');
+  const backdrop = page.run('nightLayers.backdrop');
+  assert.ok(page.ctx.ops('drawImage').some((c) => c.args[0] === backdrop), 'the night sky is drawn');
+  assert.ok(page.ctx.ops('fill').length > 0, 'sparks are drawn');
 });
 
 test('a failed subscription leaves earlier ones in force and warns once', async () => {
@@ -195,7 +196,12 @@ test('without the shell global the page warns once and runs its initial scene', 
       false,
     ]);
     page.frame(1000);
+    page.ctx.clearLog();
     page.frame(1016);
-    assert.ok(page.ctx.ops('drawImage').length >= 2 * 122, 'blossoms are drawn on every frame');
+    // Every blossom inside the window is stamped where it stands.
+    const stamps = page.ctx.ops('drawImage').map((c) => `${c.transform[4]},${c.transform[5]}`);
+    const inside = page.get('aruvelDrifts.filter((p) => p.x >= 0 && p.x <= 1440 && p.y >= 0 && p.y <= 900).map((p) => `${p.x},${p.y}`)');
+    assert.ok(inside.length > 61, `most blossoms are in the window (${inside.length})`);
+    for (const at of inside) assert.ok(stamps.includes(at), `blossom at ${at} is drawn`);
   }
 });

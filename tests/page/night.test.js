@@ -7,45 +7,178 @@ const { loadPage, sequence } = require('./support/realm');
 const close = (actual, expected, message) =>
   assert.ok(Math.abs(actual - expected) < 1e-9, `${message}: expected ${expected}, got ${actual}`);
 
-test('the night background lays sky, moon glow and vignette, in that order, after clearing', () => {
-  const page = loadPage({ width: 1600, height: 500 });
-  page.run('state.showNight = true');
-  for (const time of [0, 19635]) {
+const SKY = [
+  [0, 'rgba(18, 7, 24, 0.84)'],
+  [0.46, 'rgba(35, 14, 36, 0.74)'],
+  [1, 'rgba(5, 5, 12, 0.88)'],
+];
+const MOON = [
+  [0, 'rgba(255, 238, 225, 0.18)'],
+  [0.28, 'rgba(255, 210, 222, 0.08)'],
+  [1, 'rgba(255, 210, 222, 0)'],
+];
+const VIGNETTE = [
+  [0, 'rgba(0, 0, 0, 0)'],
+  [1, 'rgba(0, 0, 0, 0.32)'],
+];
+
+const PAINT_OPS = ['clearRect', 'createLinearGradient', 'createRadialGradient', 'fillRect', 'drawImage', 'stroke', 'clip'];
+
+// What one context was asked to paint, with the transform of each call.
+const painted = (context) => context.calls.filter((c) => PAINT_OPS.includes(c.op));
+
+function assertSky([gradient, fill], w, h, scale) {
+  assert.equal(gradient.op, 'createLinearGradient');
+  assert.deepEqual(gradient.args, [0, 0, 0, h]);
+  assert.deepEqual(gradient.gradient.stops, SKY);
+  assert.deepEqual([fill.op, fill.args, fill.fillStyle], ['fillRect', [0, 0, w, h], gradient.gradient]);
+  assert.deepEqual(fill.transform, [scale, 0, 0, scale, 0, 0]);
+}
+
+function assertVignette([gradient, fill], w, h, scale) {
+  assert.equal(gradient.op, 'createRadialGradient');
+  assert.deepEqual(gradient.args, [0.5 * w, 0.52 * h, 0.12 * h, 0.5 * w, 0.52 * h, 0.82 * h]);
+  assert.deepEqual(gradient.gradient.stops, VIGNETTE);
+  assert.deepEqual([fill.op, fill.args, fill.fillStyle], ['fillRect', [0, 0, w, h], gradient.gradient]);
+  assert.deepEqual(fill.transform, [scale, 0, 0, scale, 0, 0]);
+}
+
+test('the still night scene is painted once per size into layers at the canvas size and render scale', () => {
+  const cases = [
+    { w: 1600, h: 500, dpr: 1 },
+    { w: 1440, h: 900, dpr: 2 }, // rendered at 1.5
+    { w: 1365, h: 768, dpr: 1.25 },
+  ];
+  for (const { w, h, dpr } of cases) {
+    const page = loadPage({ width: w, height: h, devicePixelRatio: dpr });
+    const scale = Math.min(1.5, dpr);
+    page.run('state.showNight = true; drawBackground(0)');
+    const sky = page.run('nightLayers.sky');
+    const backdrop = page.run('nightLayers.backdrop');
+    for (const layer of [sky, backdrop]) {
+      assert.deepEqual([layer.width, layer.height], [page.canvas.width, page.canvas.height], `${w} x ${h}`);
+    }
+    const skyCalls = painted(sky.context);
+    assert.equal(skyCalls.length, 2, 'the sky layer holds the sky alone');
+    assertSky(skyCalls, w, h, scale);
+
+    // Backdrop: sky, vignette, then each tree as its own paint would draw it.
+    const backdropCalls = painted(backdrop.context);
+    assertSky(backdropCalls.slice(0, 2), w, h, scale);
+    assertVignette(backdropCalls.slice(2, 4), w, h, scale);
+    const trees = backdropCalls.slice(4);
+    assert.equal(trees.filter((c) => c.op === 'stroke').length, 2 + 11 + 13, 'trunks and branches');
+    assert.equal(trees.filter((c) => c.op === 'fillRect').length, 2 * 76, 'blossom glows');
+    const left = trees.find((c) => c.op === 'stroke');
+    assert.deepEqual(left.transform, [scale, 0, 0, scale, -34 * scale, (h + 12) * scale], 'left tree at its foot');
+    assert.equal(backdrop.context.stack.length, 0);
+
+    // More frames at other times repaint no layer.
+    const before = [sky.context.calls.length, backdrop.context.calls.length];
+    page.run('drawBackground(19635); drawBackground(40000)');
+    assert.deepEqual([sky.context.calls.length, backdrop.context.calls.length], before);
+  }
+});
+
+test('each frame copies the backdrop, then repaints the moon square from the sky up', () => {
+  const cases = [
+    { w: 1600, h: 900, dpr: 1, time: 0 },
+    { w: 1600, h: 900, dpr: 1, time: 19635 },
+    { w: 1440, h: 900, dpr: 2, time: 5000 },
+  ];
+  for (const { w, h, dpr, time } of cases) {
+    const page = loadPage({ width: w, height: h, devicePixelRatio: dpr });
+    const scale = Math.min(1.5, dpr);
+    page.run('state.showNight = true; drawBackground(0)');
     page.ctx.clearLog();
     page.run(`drawBackground(${time})`);
-    const painted = page.ctx.calls.filter((c) =>
-      ['clearRect', 'createLinearGradient', 'createRadialGradient', 'fillRect'].includes(c.op),
-    );
-    assert.deepEqual(
-      painted.map((c) => c.op),
-      ['clearRect', 'createLinearGradient', 'fillRect', 'createRadialGradient', 'fillRect', 'createRadialGradient', 'fillRect'],
-    );
-    const [clear, sky, skyFill, moon, moonFill, vignette, vignetteFill] = painted;
-    assert.deepEqual(clear.args, [0, 0, 1600, 500]);
-    assert.deepEqual(sky.args, [0, 0, 0, 500]);
-    assert.deepEqual(sky.gradient.stops, [
-      [0, 'rgba(18, 7, 24, 0.84)'],
-      [0.46, 'rgba(35, 14, 36, 0.74)'],
-      [1, 'rgba(5, 5, 12, 0.88)'],
-    ]);
-    assert.deepEqual(skyFill.args, [0, 0, 1600, 500]);
-    const moonX = 0.8 * 1600 + Math.sin(time * 0.00008) * 18;
+    const calls = painted(page.ctx);
+    const sky = page.run('nightLayers.sky');
+    const backdrop = page.run('nightLayers.backdrop');
+    const identity = [1, 0, 0, 1, 0, 0];
+    const [clear, copy, patchClear, patchCopy, moon, moonFill, clip, ...rest] = calls;
+    assert.deepEqual([clear.op, clear.args], ['clearRect', [0, 0, w, h]]);
+    assert.deepEqual([copy.op, copy.args, copy.transform], ['drawImage', [backdrop, 0, 0], identity]);
+
+    // The patch: device pixels around the moon's square, repainted from the sky.
+    const moonX = 0.8 * w + Math.sin(time * 0.00008) * 18;
+    const moonY = 0.18 * h;
+    const [left, top, width, height] = patchClear.args;
+    assert.deepEqual([patchClear.op, patchClear.transform], ['clearRect', identity]);
+    assert.ok(left <= (moonX - 170) * scale - 1 && top <= Math.max(0, (moonY - 170) * scale - 1), 'patch starts before the square');
+    assert.ok(left + width >= (moonX + 170) * scale + 1 && top + height >= (moonY + 170) * scale + 1, 'and ends after it');
+    assert.ok([left, top, width, height].every(Number.isInteger), 'on whole device pixels');
+    assert.deepEqual(patchCopy.args, [sky, left, top, width, height, left, top, width, height]);
+    // The moon's square lies inside the patch; only the vignette is clipped to it.
+    assert.equal(clip.op, 'clip');
+    assert.deepEqual(page.ctx.ops('rect')[0].transform, identity);
+    assert.deepEqual(page.ctx.ops('rect')[0].args, [left, top, width, height]);
+
+    assert.equal(moon.op, 'createRadialGradient');
     close(moon.args[0], moonX, `moon x at ${time}`);
-    assert.deepEqual(moon.args.slice(1), [90, 0, moon.args[0], 90, 170]);
-    assert.deepEqual(moon.gradient.stops, [
-      [0, 'rgba(255, 238, 225, 0.18)'],
-      [0.28, 'rgba(255, 210, 222, 0.08)'],
-      [1, 'rgba(255, 210, 222, 0)'],
-    ]);
+    assert.deepEqual(moon.args.slice(1), [moonY, 0, moon.args[0], moonY, 170]);
+    assert.deepEqual(moon.gradient.stops, MOON);
     close(moonFill.args[0], moonX - 170, 'moon square');
-    assert.deepEqual(vignette.args, [800, 260, 60, 800, 260, 410]);
-    assert.deepEqual(vignette.gradient.stops, [
-      [0, 'rgba(0, 0, 0, 0)'],
-      [1, 'rgba(0, 0, 0, 0.32)'],
-    ]);
-    assert.deepEqual(vignetteFill.args, [0, 0, 1600, 500]);
+    assert.deepEqual(moonFill.transform, [scale, 0, 0, scale, 0, 0]);
+    assertVignette(rest.slice(0, 2), w, h, scale);
+    assert.ok(rest.slice(0, 2).every((c) => c.depth === 1), 'the vignette inside the clip');
+    // The trees stand far below the moon on these windows.
+    assert.deepEqual(rest.slice(2), []);
+    assert.equal(page.ctx.stack.length, 0);
+    assert.deepEqual(page.ctx.current.transform, [scale, 0, 0, scale, 0, 0]);
   }
+});
+
+test('on a low window, where the trees reach the moon, the night scene is painted whole', () => {
+  const page = loadPage({ width: 1600, height: 500 });
+  page.run('state.showNight = true; drawBackground(0)');
+  page.ctx.clearLog();
+  page.run('drawBackground(1000)');
+  const calls = painted(page.ctx);
+  assert.equal(page.ctx.ops('drawImage').length, 0, 'no layer is copied');
+  assert.equal(page.ctx.ops('clip').length, 0, 'nothing is clipped');
+  assertSky(calls.slice(1, 3), 1600, 500, 1);
+  const [moon, moonFill] = calls.slice(3, 5);
+  assert.deepEqual(moon.gradient.stops, MOON);
+  close(moonFill.args[0], 0.8 * 1600 + Math.sin(1000 * 0.00008) * 18 - 170, 'moon square');
+  assertVignette(calls.slice(5, 7), 1600, 500, 1);
+  assert.equal(calls.slice(7).filter((c) => c.op === 'stroke').length, 2 + 11 + 13, 'both trees');
   assert.equal(page.ctx.stack.length, 0);
+});
+
+test('the night layers follow every change of canvas size and render scale, and nothing else', () => {
+  const page = loadPage({ width: 1200, height: 700 });
+  page.run('state.showNight = true');
+  page.frame(1000);
+  const paints = () => page.run('nightLayers.backdrop').context.ops('createLinearGradient').length;
+  assert.equal(paints(), 1);
+  // Mode, strength, pause and resume leave the layers as they are.
+  page.run("state.mode = 'magic'; state.focus = 'play'");
+  page.frame(1016);
+  page.run('setPaused(true); setPaused(false)');
+  page.frame(1032);
+  page.run('state.showNight = false');
+  page.frame(1048);
+  page.run('state.showNight = true');
+  page.frame(1064);
+  assert.equal(paints(), 1);
+
+  const steps = [
+    ['a new size', () => page.resizeTo(900, 500, 1), [900, 500]],
+    ['a new ratio at the same size', () => page.resizeTo(900, 500, 1.5), [1350, 750]],
+    ['a window that changed before its resize event', () => { page.window.innerWidth = 1000; }, [1350, 750]],
+  ];
+  let expected = 1;
+  for (const [label, change, pixels] of steps) {
+    change();
+    page.frame(2000 + expected);
+    expected += 1;
+    assert.equal(paints(), expected, label);
+    const layer = page.run('nightLayers.backdrop');
+    assert.deepEqual([layer.width, layer.height], pixels, label);
+    const [sky] = layer.context.ops('createLinearGradient').slice(-1);
+    assert.deepEqual(sky.args, [0, 0, 0, page.window.innerHeight], label);
+  }
 });
 
 test('without the night background a frame only clears before the particles', () => {

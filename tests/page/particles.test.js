@@ -348,6 +348,7 @@ test('a spark draws two long and two short rays, a core and a halo, hues past 36
   const core = 2 * 1.8;
   const fills = page.ctx.ops('fill');
   assert.equal(fills.length, 6);
+  const shapes = fills.map((c) => c.args[0].calls);
   const rayAlpha = [0.52, 0.34, 0.52, 0.34];
   rayAlpha.forEach((factor, k) => {
     close(fills[k].alpha, a * factor, `ray ${k} alpha`);
@@ -357,12 +358,23 @@ test('a spark draws two long and two short rays, a core and a halo, hues past 36
   assert.equal(fills[4].fillStyle, 'hsl(363, 100%, 96%)');
   close(fills[5].alpha, a * 0.18, 'halo alpha');
   assert.equal(fills[5].fillStyle, 'hsl(343, 100%, 82%)');
-  const arcs = page.ctx.ops('arc');
-  close(arcs[0].args[2], core * 1.15, 'core radius');
-  close(arcs[1].args[2], core * 3.6, 'halo radius');
-  // The long ray reaches its tip at the full length, the short one at 0.68 of it.
-  const tips = page.ctx.ops('quadraticCurveTo').filter((_, i) => i % 4 === 0).map((c) => c.args[2]);
-  tips.forEach((tip, k) => close(tip, k % 2 === 0 ? 40 : 40 * 0.68, `ray ${k} tip`));
+  assert.deepEqual(shapes.slice(4).map((calls) => calls.map((c) => c.op)), [['arc'], ['arc']]);
+  close(shapes[4][0].args[2], core * 1.15, 'core radius');
+  close(shapes[5][0].args[2], core * 3.6, 'halo radius');
+  // Each ray: from (0, -w) out to its tip at (l, 0), back to (0, w), notched into the centre.
+  shapes.slice(0, 4).forEach((calls, k) => {
+    const l = k % 2 === 0 ? 40 : 40 * 0.68;
+    const w = k % 2 === 0 ? core * 0.75 : core * 0.58;
+    assert.deepEqual(calls.map((c) => c.op), ['moveTo', 'quadraticCurveTo', 'quadraticCurveTo', 'quadraticCurveTo', 'quadraticCurveTo']);
+    const points = calls.map((c) => c.args).flat();
+    const expected = [0, -w, 0.52 * l, -0.4 * w, l, 0, 0.52 * l, 0.4 * w, 0, w, 0.1 * l, 0.18 * w, 0, 0, 0.1 * l, -0.18 * w, 0, -w];
+    points.forEach((v, i) => close(v, expected[i], `ray ${k} point ${i}`));
+  });
+  // Each ray is turned a quarter more than the one before, about the star's centre.
+  const turns = fills.slice(0, 4).map((c) => Math.atan2(c.transform[1], c.transform[0]));
+  const base = turns[0];
+  turns.forEach((turn, k) => close(Math.cos(turn - base), Math.cos((k * Math.PI) / 2), `ray ${k} turn`));
+  fills.forEach((c) => assert.deepEqual(c.transform.slice(4), [50, 60]));
   assert.ok(fills.every((c) => c.composite === 'source-over'));
   assert.equal(page.ctx.stack.length, 0);
 });

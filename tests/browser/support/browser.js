@@ -128,9 +128,10 @@ const FAKE_SHELL_SCRIPT = `
 `;
 
 // Seeds the page's random source, so screenshots come out the same each run.
-const SEEDED_RANDOM_SCRIPT = `
+function seededRandomScript(seed) {
+  return `
   (() => {
-    let a = 20260401;
+    let a = ${seed >>> 0};
     Math.random = () => {
       a = (a + 0x6d2b79f5) >>> 0;
       let t = a;
@@ -138,6 +139,18 @@ const SEEDED_RANDOM_SCRIPT = `
       t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
       return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
     };
+  })();
+`;
+}
+const SEEDED_RANDOM_SCRIPT = seededRandomScript(20260401);
+
+// Takes the display's frame callbacks away from the page, so a test or a
+// benchmark can drive animate(timestamp) itself with a manual clock.
+const MANUAL_FRAMES_SCRIPT = `
+  (() => {
+    let handle = 0;
+    window.requestAnimationFrame = () => (handle += 1);
+    window.cancelAnimationFrame = () => {};
   })();
 `;
 
@@ -199,9 +212,12 @@ async function saveScreenshot(page, name) {
 }
 
 module.exports = {
+  CHROMIUM_ARGS,
   PAGE_FILE_URL,
   FAKE_SHELL_SCRIPT,
+  MANUAL_FRAMES_SCRIPT,
   SEEDED_RANDOM_SCRIPT,
+  seededRandomScript,
   launchBrowser,
   readCanvas,
   saveScreenshot,

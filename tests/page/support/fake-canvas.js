@@ -55,6 +55,8 @@ const RECORDED_METHODS = [
   'fillRect',
   'beginPath',
   'closePath',
+  'rect',
+  'clip',
   'moveTo',
   'lineTo',
   'quadraticCurveTo',
@@ -167,6 +169,18 @@ for (const name of RECORDED_METHODS) {
   };
 }
 
+// A path object: records the calls that build it, for the fills that use it.
+class FakePath2D {
+  constructor() {
+    this.calls = [];
+  }
+}
+for (const name of ['moveTo', 'lineTo', 'quadraticCurveTo', 'bezierCurveTo', 'arc', 'ellipse', 'rect', 'closePath']) {
+  FakePath2D.prototype[name] = function recordPathCall(...args) {
+    this.calls.push({ op: name, args });
+  };
+}
+
 class FakeCanvas {
   constructor(id = '') {
     this.id = id;
@@ -205,4 +219,4 @@ class FakeCanvas {
   }
 }
 
-module.exports = { FakeCanvas, FakeContext2D, FakeGradient, IDENTITY };
+module.exports = { FakeCanvas, FakeContext2D, FakeGradient, FakePath2D, IDENTITY };

@@ -7,7 +7,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
-const { FakeCanvas } = require('./fake-canvas');
+const { FakeCanvas, FakePath2D } = require('./fake-canvas');
 
 const SCRIPT_PATH = path.join(__dirname, '..', '..', '..', 'src', 'aruvel.js');
 const script = new vm.Script(fs.readFileSync(SCRIPT_PATH, 'utf8'), { filename: SCRIPT_PATH });
@@ -64,6 +64,7 @@ function loadPage(options = {}) {
       frames.delete(handle);
     },
     performance: { now: () => clock.now },
+    Path2D: FakePath2D,
     console: { warn: (...args) => warnings.push(args), log: () => {}, error: () => {} },
   };
   if (options.shell !== undefined) window.petaluneShell = options.shell;
