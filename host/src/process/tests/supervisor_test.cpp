@@ -95,7 +95,9 @@ TEST_F(SupervisorTest, AStartUpFailureIsReportedOnceAndNeverRestarted) {
 TEST_F(SupervisorTest, AProgramThatKeepsCrashingIsGivenUpWithOneLine) {
   EXPECT_EXIT(supervise(running([this] {
                           count_start();
-                          ::raise(SIGSEGV);
+                          // The signal WebKit's fatal g_error ends the overlay with;
+                          // unlike SIGSEGV, no sanitizer build turns it into an exit.
+                          ::raise(SIGTRAP);
                         }),
                         kQuick),
               ::testing::ExitedWithCode(1), "crashed 4 times in a row right after starting");
