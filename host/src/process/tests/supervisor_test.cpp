@@ -109,16 +109,17 @@ TEST_F(SupervisorTest, SigtermToTheParentEndsTheChildAndThenTheParent) {
   EXPECT_EXIT(supervise(running([&] {
                           count_start();
                           // The child notes its own end, so the test sees it was ended
-                          // and not left behind.
-                          static fs::path note;
-                          note = child_ended;
-                          std::signal(SIGTERM, [](int) {
-                            std::ofstream(note) << "ended";
-                            std::_Exit(0);
-                          });
+                          // and not left behind. It waits for the signal rather than
+                          // handling it: ThreadSanitizer defers asynchronous handlers.
+                          sigset_t term;
+                          sigemptyset(&term);
+                          sigaddset(&term, SIGTERM);
+                          ::pthread_sigmask(SIG_BLOCK, &term, nullptr);
                           ::kill(::getppid(), SIGTERM);
-                          for (;;)
-                            ::pause();
+                          int received = 0;
+                          ::sigwait(&term, &received);
+                          std::ofstream(child_ended) << "ended";
+                          std::_Exit(0);
                         }),
                         kQuick),
               ::testing::KilledBySignal(SIGTERM), "");
