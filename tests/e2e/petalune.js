@@ -59,8 +59,10 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
     }
     await waitFor(() => app.findMenu(), { timeout: 30000, what: 'the status item' });
   } catch (error) {
+    // Read before stop() removes the HOME that holds it.
+    const text = output();
     await app.stop();
-    throw new Error(`${error.message}\nprogram output:\n${output()}`);
+    throw new Error(`${error.message}\nprogram output:\n${text}`);
   }
   return app;
 }

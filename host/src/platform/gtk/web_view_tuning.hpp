@@ -1,0 +1,12 @@
+// Engine settings that keep the overlay's frames cheap under software GL
+// (Mesa llvmpipe) while the page stays transparent over the desktop.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace petalune::gtk {
+
+// Main thread, once, before the view loads its page.
+void tune_web_view(WebKitWebView* view);
+
+}  // namespace petalune::gtk
