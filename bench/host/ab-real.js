@@ -124,6 +124,12 @@ async function oneRun(binary, env, options) {
   }
 }
 
+function firstLine(error) {
+  const text = String(error.message);
+  const abort = /\*\* \([^)]*\): ERROR \*\*: [^\n]*/.exec(text);
+  return abort ? abort[0] : text.split('\n')[0].slice(0, 160);
+}
+
 function describe(label, run) {
   const line = Object.entries(run).map(([scene, r]) => {
     const roles = Object.entries(r.cores).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(' ');
@@ -140,14 +146,28 @@ async function main() {
   console.log(`B = ${options.binaries[1]} ${JSON.stringify(options.env.b)}`);
   console.log(`${options.rounds} rounds, ${options.seconds} s per scene, ${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(1)}`);
   const runs = { a: [], b: [] };
+  const failures = { a: 0, b: 0 };
   const sequence = [];
   for (const variant of order) {
     const binary = options.binaries[variant === 'a' ? 0 : 1];
-    const result = await oneRun(binary, options.env[variant], options);
+    // The software GL stack crashes a web process now and then, and one that
+    // dies while starting takes the program with it: such a run is counted
+    // and made again.
+    let result;
+    for (let attempt = 1; !result; attempt += 1) {
+      try {
+        result = await oneRun(binary, options.env[variant], options);
+      } catch (error) {
+        failures[variant] += 1;
+        console.log(`  ${variant.toUpperCase()}  run failed (${firstLine(error)})${attempt < 3 ? ', once more' : ''}`);
+        if (attempt >= 3) throw error;
+      }
+    }
     runs[variant].push(result);
     sequence.push({ variant, result });
     describe(variant.toUpperCase(), result);
   }
+  console.log(`runs that failed and were made again: A ${failures.a}, B ${failures.b}`);
   console.log('\nB/A per scene (median [min, max] over adjacent pairs):');
   for (const { name } of SCENES) {
     const pairs = pairRatios(sequence, name);
@@ -162,7 +182,7 @@ async function main() {
       if (values.length > 0) console.log(`    ${label.padEnd(20)} ${summary(values)}`);
     }
   }
-  if (options.json) fs.writeFileSync(options.json, JSON.stringify({ options, sequence }, null, 2));
+  if (options.json) fs.writeFileSync(options.json, JSON.stringify({ options, failures, sequence }, null, 2));
 }
 
 main().catch((error) => {

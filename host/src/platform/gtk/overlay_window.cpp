@@ -269,6 +269,9 @@ void OverlayWindow::drain() {
 
 void OverlayWindow::deliver(const std::vector<Event>& events) {
   for (const Event& event : events) {
+    if (!delivered_.admit(event.name, event.payload)) {
+      continue;
+    }
     const std::string script = delivery_script(event.name, event.payload);
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -284,6 +287,7 @@ void OverlayWindow::on_load_changed(WebKitLoadEvent load_event) {
       // its defaults and must be told the current state again.
       page_loaded_ = false;
       reloading_ = reloading_ || has_loaded_once_;
+      delivered_.forget();
       return;
     }
     if (load_event != WEBKIT_LOAD_FINISHED) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app_config.hpp"
+#include "core/paused_cursor_filter.hpp"
 #include "main_thread.hpp"
 #include "shell/shell.hpp"
 
@@ -80,6 +81,9 @@ class OverlayWindow final : public Window, public std::enable_shared_from_this<O
   bool has_loaded_once_ = false;
   bool reloading_ = false;
   bool view_alive_ = false;
+  // What the page has been handed (main thread only): spares a paused page
+  // the cursor reports that would change nothing.
+  PausedCursorFilter delivered_;
 
   // Reloads after the web process died (main thread only).
   static constexpr std::chrono::seconds kCrashLoopWindow{10};
