@@ -69,10 +69,14 @@ test('while petals fall, screen cells the current frame leaves empty show the ba
   await waitFor(async () => (await app.evaluate('state.focus')) === 'play', { what: 'the play strength' });
   await sleep(6000);
   // Stop the frame loop without clearing: the canvas keeps its last frame,
-  // and the screen settles on it.
+  // and the screen settles on it. The frame already requested still runs;
+  // it asks for the next one last of all, so once that request is made
+  // the canvas holds its final frame.
   const cells = await app.evaluate(`(() => {
-    window.requestAnimationFrame = () => 0;
-    return new Promise((resolve) => setTimeout(() => {
+    let stopped;
+    const frozen = new Promise((resolve) => { stopped = resolve; });
+    window.requestAnimationFrame = () => { stopped(); return 0; };
+    return frozen.then(() => {
       const canvas = document.getElementById('aruvel-canvas');
       const { width, height, data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
       const columns = Math.ceil(width / ${CELL});
@@ -82,8 +86,8 @@ test('while petals fall, screen cells the current frame leaves empty show the ba
           if (data[(y * width + x) * 4 + 3] !== 0) used[Math.floor(y / ${CELL}) * columns + Math.floor(x / ${CELL})] = 1;
         }
       }
-      resolve({ width, height, columns, used: used.join('') });
-    }, 200));
+      return { width, height, columns, used: used.join('') };
+    });
   })()`);
   assert.deepEqual([cells.width, cells.height], [desktop.width, desktop.height], 'one canvas pixel per screen pixel');
   await sleep(2000);
