@@ -2,6 +2,17 @@
 
 namespace petalune::gtk {
 
+void set_web_process_environment() {
+  // Mesa's software rasteriser crashes the web process far less often with
+  // its worker threads off; a real GPU ignores the setting.
+  g_setenv("LP_NUM_THREADS", "0", FALSE);
+  // The engine paints its layers with Skia on the CPU instead of through
+  // GL. Under llvmpipe that "GPU" is the CPU anyway, and the GL detour
+  // costs about an eighth more per frame; the layers are still composited,
+  // so transparency is unchanged.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 void tune_web_view(WebKitWebView* view) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   // Composited: with a transparent page only this path clears the previous

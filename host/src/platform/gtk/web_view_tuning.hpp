@@ -6,6 +6,10 @@
 
 namespace petalune::gtk {
 
+// Sets the environment the web processes inherit; a value the user set
+// already stays. Call before any other thread runs (before GTK starts).
+void set_web_process_environment();
+
 // Main thread, once, before the view loads its page.
 void tune_web_view(WebKitWebView* view);
 
