@@ -5,23 +5,11 @@
 //   node bench/host/overlay-cpu.js [seconds per phase]
 'use strict';
 
-const fs = require('node:fs');
 const os = require('node:os');
 const { startDesktop } = require('../../tests/e2e/desktop');
 const { startPetalune } = require('../../tests/e2e/petalune');
 const { childrenOf, sleep } = require('../../tests/e2e/processes');
-
-const TICKS_PER_SECOND = 100; // USER_HZ on Linux
-
-function cpuTicks(pid) {
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return Number(fields[11]) + Number(fields[12]); // utime + stime
-  } catch {
-    return 0;
-  }
-}
+const { cpuTicks, TICKS_PER_SECOND } = require('./measure');
 
 async function measure(app, seconds) {
   const host = await app.pid;

@@ -52,7 +52,10 @@ async function startDesktopOnce() {
     await stop();
     throw error;
   }
-  return { display, env, width: WIDTH, height: HEIGHT, stop };
+  // The ids let benchmarks charge the X server and the compositor their share.
+  const [, openboxProcess, picomProcess] = started;
+  const pids = { xvfb: xvfb.pid, openbox: openboxProcess.pid, picom: picomProcess.pid };
+  return { display, env, width: WIDTH, height: HEIGHT, pids, stop };
 }
 
 // A desktop that fails to come up (a window manager that lost a race for

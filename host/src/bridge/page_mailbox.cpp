@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/page_bridge.hpp"
+#include "bridge/paused_cursor_filter.hpp"
 
 namespace petalune::bridge {
 namespace {
@@ -53,6 +54,10 @@ class Mailbox final : public PageMailbox, public std::enable_shared_from_this<Ma
   bool has_loaded_once_ = false;
   bool reloading_ = false;
   bool closed_ = false;
+
+  // What the page has been handed (main thread only): spares a paused page
+  // the cursor reports that would change nothing it shows.
+  PausedCursorFilter delivered_;
 
   // Reloads after the web process died (main thread only). A web process
   // that keeps dying right after its reload (a broken GL stack, say) is
@@ -103,6 +108,7 @@ void Mailbox::load_started() {
   // defaults and must be told the current state again.
   page_loaded_ = false;
   reloading_ = reloading_ || has_loaded_once_;
+  delivered_.forget();
 }
 
 void Mailbox::load_finished() {
@@ -187,6 +193,9 @@ void Mailbox::reload() {
 
 void Mailbox::deliver(const std::vector<Event>& events) {
   for (const Event& event : events) {
+    if (!delivered_.admit(event.name, event.payload)) {
+      continue;
+    }
     view_.evaluate_script(delivery_script(event.name, event.payload));
   }
 }

@@ -285,5 +285,26 @@ TEST_F(PageMailboxTest, SendsFromTwoThreadsKeepEachThreadsOrder) {
   EXPECT_EQ(log.size(), 2u * kPerThread);
 }
 
+TEST_F(PageMailboxTest, APausedPageIsSparedARestingPointerUntilItIsLoadedAfresh) {
+  load();
+  send("aruvel-paused-changed", "true");
+  for (int pass = 0; pass < 4; ++pass)
+    send("aruvel-cursor-moved", "[5,6]");
+  main_thread.run_due();
+  // Two equal reports leave the page's pointer at rest there; the others
+  // would only write the same values again.
+  EXPECT_THAT(view.take(), ElementsAre(delivered("aruvel-paused-changed", "true"),
+                                       delivered("aruvel-cursor-moved", "[5,6]"),
+                                       delivered("aruvel-cursor-moved", "[5,6]")));
+
+  // A reloaded page knows nothing: it is told the pause and the position again.
+  load();
+  send("aruvel-cursor-moved", "[5,6]");
+  main_thread.run_due();
+  EXPECT_THAT(view.take(), ElementsAre(delivered("aruvel-paused-changed", "true"),
+                                       delivered("aruvel-cursor-moved", "[5,6]"),
+                                       delivered("aruvel-cursor-moved", "[5,6]")));
+}
+
 }  // namespace
 }  // namespace petalune::bridge

@@ -12,6 +12,7 @@
 #include "page_scheme.hpp"
 #include "png_image.hpp"
 #include "user_folders.hpp"
+#include "web_view_tuning.hpp"
 
 namespace petalune::gtk {
 
@@ -32,9 +33,7 @@ Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
   gdk_set_allowed_backends("x11");
   g_set_prgname("petalune");
   g_set_application_name(std::string(config.product_name).c_str());
-  // Mesa's software rasteriser crashes the web process far less often with
-  // its worker threads off; a real GPU ignores the setting.
-  g_setenv("LP_NUM_THREADS", "0", FALSE);
+  set_web_process_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
     return Error{"cannot open the X11 display"};
   }

@@ -5,6 +5,7 @@
 
 #include "bridge/page_bridge.hpp"
 #include "gsignal.hpp"
+#include "web_view_tuning.hpp"
 
 namespace petalune::gtk {
 
@@ -69,6 +70,7 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, TRUE);
+  tune_web_view(view_);
 
   // A non-resizable window takes the size its content asks for, so the web
   // view's size request is what sizes the window (a default size would

@@ -1,0 +1,57 @@
+// Small helpers of the host benchmarks: a process's CPU time from /proc and
+// B/A ratios over adjacent pairs of an interleaved run order.
+'use strict';
+
+const fs = require('node:fs');
+
+const TICKS_PER_SECOND = 100; // USER_HZ on Linux
+
+// utime + stime of one process, in clock ticks; 0 once it has gone.
+function cpuTicks(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return 0;
+  }
+}
+
+// sequence: [{ variant: 'a' | 'b', result: { [scene]: measurement } }] in run
+// order A B B A ...; each consecutive two form a pair that ran side by side.
+// Gives, per pair, B's measurement divided by A's, field by field.
+function pairRatios(sequence, scene) {
+  const ratios = [];
+  for (let i = 0; i + 1 < sequence.length; i += 2) {
+    const first = sequence[i];
+    const second = sequence[i + 1];
+    if (first.variant === second.variant) continue;
+    const a = (first.variant === 'a' ? first : second).result[scene];
+    const b = (first.variant === 'b' ? first : second).result[scene];
+    ratios.push(divide(b, a));
+  }
+  return ratios;
+}
+
+function divide(b, a) {
+  if (typeof b === 'number') return a > 0 && b !== null ? b / a : NaN;
+  if (b === null || a === null) return NaN;
+  const out = {};
+  for (const key of Object.keys(b)) out[key] = divide(b[key], a[key]);
+  return out;
+}
+
+function median(values) {
+  const sorted = [...values].sort((x, y) => x - y);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+function summary(values) {
+  const finite = values.filter(Number.isFinite);
+  if (finite.length === 0) return 'n/a';
+  const f = (v) => v.toFixed(2);
+  return `${f(median(finite))} [${f(Math.min(...finite))}, ${f(Math.max(...finite))}]`;
+}
+
+module.exports = { cpuTicks, TICKS_PER_SECOND, pairRatios, summary, median };

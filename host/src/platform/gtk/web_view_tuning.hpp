@@ -1,0 +1,16 @@
+// Engine settings that keep the overlay's frames cheap under software GL
+// (Mesa llvmpipe) while the page stays transparent over the desktop.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace petalune::gtk {
+
+// Sets the environment the web processes inherit; a value the user set
+// already stays. Call before any other thread runs (before GTK starts).
+void set_web_process_environment();
+
+// Main thread, once, before the view loads its page.
+void tune_web_view(WebKitWebView* view);
+
+}  // namespace petalune::gtk
