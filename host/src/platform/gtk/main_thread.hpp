@@ -4,11 +4,10 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <thread>
 #include <type_traits>
-#include <utility>
 
+#include "shell/main_thread_call.hpp"
 #include "shell/result.hpp"
 
 namespace petalune::gtk {
@@ -29,16 +28,7 @@ class MainThread {
   // there becomes the Result's error.
   template <class Fn>
   auto call(Fn fn) -> std::invoke_result_t<Fn> {
-    using R = std::invoke_result_t<Fn>;
-    if (is_current()) {
-      return fn();
-    }
-    std::optional<R> answer;
-    Status reached = run_and_wait([&] { answer.emplace(fn()); });
-    if (!reached) {
-      return reached.error();
-    }
-    return std::move(*answer);
+    return call_on_main_thread(*this, std::move(fn));
   }
 
  private:

@@ -5,10 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <type_traits>
-#include <utility>
 
+#include "shell/main_thread_call.hpp"
 #include "shell/result.hpp"
 
 namespace petalune::macos {
@@ -26,16 +25,7 @@ class MainQueue {
   // there becomes the Result's error.
   template <class Fn>
   auto call(Fn fn) -> std::invoke_result_t<Fn> {
-    using R = std::invoke_result_t<Fn>;
-    if (is_current()) {
-      return fn();
-    }
-    std::optional<R> answer;
-    Status reached = run_and_wait([&] { answer.emplace(fn()); });
-    if (!reached) {
-      return reached.error();
-    }
-    return std::move(*answer);
+    return call_on_main_thread(*this, std::move(fn));
   }
 
   // Any thread: runs task on the main thread after delay without waiting for
