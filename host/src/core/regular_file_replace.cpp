@@ -54,7 +54,12 @@ Result<fs::path> follow_links(fs::path path) {
 // The part of a temporary file's name that is the same for every save, so
 // that leftovers can be recognised: ".settings.json.tmp-".
 std::string temp_prefix(const fs::path& target) {
-  return "." + target.filename().string() + ".tmp-";
+  // Appended piece by piece: GCC 12 at -O3 misreads `"." + std::string` as
+  // an overlapping copy (-Werror=restrict).
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += ".tmp-";
+  return prefix;
 }
 
 std::string random_suffix() {
