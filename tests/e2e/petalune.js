@@ -96,11 +96,16 @@ class Petalune {
   }
 
   // The overlay process (window, menu, web processes): the parent's child
-  // running the same binary.
+  // running the same binary. A build from before the supervising parent (an
+  // older revision a benchmark compares with) is one process, whose web
+  // processes hang directly under it.
   get pid() {
-    return this.supervisorPid.then((parent) => waitFor(
-      () => childrenOf(parent).find((pid) => commandOf(pid) === this.binary),
-      { what: 'the overlay process' }));
+    return this.supervisorPid.then((parent) => waitFor(() => {
+      const children = childrenOf(parent);
+      const overlay = children.find((pid) => commandOf(pid) === this.binary);
+      if (overlay) return overlay;
+      return children.some((pid) => commandOf(pid).endsWith('WebKitWebProcess')) ? parent : undefined;
+    }, { what: 'the overlay process' }));
   }
 
   async webProcesses() {
