@@ -109,8 +109,11 @@ test('web processes killed as they appear never end the program; the page comes 
       if (!/^\d+$/.test(entry) || seen.has(Number(entry))) continue;
       const pid = Number(entry);
       const command = commandOf(pid);
-      if (command === app.binary && parentOf(pid) !== parent) {
-        continue; // forked by the overlay process, not yet the program it runs: look again
+      // Just forked by the overlay process (its command still ours) or in the
+      // middle of its exec (no command line to read yet): not yet the
+      // program it runs, so look again at the next scan.
+      if (command === '' || (command === app.binary && parentOf(pid) !== parent)) {
+        continue;
       }
       seen.add(pid);
       if (command === app.binary) overlays.add(pid);
