@@ -157,8 +157,19 @@ class Petalune {
 
   // The menu's entries in order: { id, label, enabled, type, checked }.
   async menuLayout() {
-    const result = await this.gdbus(['--dest', this.busName, '--object-path', this.menuPath, '--method',
-      'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', '[]']);
+    const args = () => ['--dest', this.busName, '--object-path', this.menuPath, '--method',
+      'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', '[]'];
+    let result = await this.gdbus(args(), { allowFailure: true });
+    if (!result.ok && /ServiceUnknown|NameHasNoOwner/.test(result.stderr)) {
+      // The overlay process was restarted after a crash and its status item
+      // came back under a new bus name; a panel follows it, so do we, and
+      // say so: the crash shows in the test's output, not as a menu error.
+      console.error(`# the status item moved to a new bus name; program output:\n${this.output()}`);
+      await waitFor(() => this.findMenu(), { timeout: 30000, what: 'the status item to come back' });
+      result = await this.gdbus(args());
+    } else if (!result.ok) {
+      throw new Error(`gdbus ${args().join(' ')} failed: ${result.stderr}`);
+    }
     return parseLayout(result.stdout);
   }
 
