@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace petalune::gtk {
 namespace {
@@ -23,6 +24,31 @@ Atom atom(GdkDisplay* display, const char* name) {
 
 ::Display* xdisplay(GdkDisplay* display) {
   return GDK_DISPLAY_XDISPLAY(display);
+}
+
+// A property holding a list of 32-bit items of one type (windows, atoms),
+// up to `most` of them; empty when the window or the property is gone.
+// Xlib hands 32-bit items back as longs.
+std::vector<unsigned long> read_list_property(GdkDisplay* display, Window window,
+                                              const char* property, Atom item_type, long most) {
+  std::vector<unsigned long> items;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  gdk_x11_display_error_trap_push(display);
+  if (XGetWindowProperty(xdisplay(display), window, atom(display, property), 0, most, False,
+                         item_type, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && type == item_type && format == 32) {
+    const auto* first = reinterpret_cast<const unsigned long*>(data);
+    items.assign(first, first + count);
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return items;
 }
 
 }  // namespace
@@ -46,22 +72,9 @@ FullscreenWatch::~FullscreenWatch() {
 
 void FullscreenWatch::follow_active_window() {
   ::Display* x = xdisplay(display_);
-  unsigned long active = 0;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  gdk_x11_display_error_trap_push(display_);
-  if (XGetWindowProperty(x, root_, atom(display_, kActiveWindow), 0, 1, False, XA_WINDOW, &type,
-                         &format, &count, &after, &data) == Success &&
-      data != nullptr && type == XA_WINDOW && format == 32 && count == 1) {
-    active = *reinterpret_cast<unsigned long*>(data);
-  }
-  if (data != nullptr) {
-    XFree(data);
-  }
-  gdk_x11_display_error_trap_pop_ignored(display_);
+  const std::vector<unsigned long> windows =
+      read_list_property(display_, root_, kActiveWindow, XA_WINDOW, 1);
+  const unsigned long active = windows.size() == 1 ? windows.front() : 0;
   if (active == active_) {
     return;
   }
@@ -96,29 +109,18 @@ bool FullscreenWatch::active_is_fullscreen() const {
   if (active_ == 0) {
     return false;
   }
-  ::Display* x = xdisplay(display_);
-  bool fullscreen = false;
-  bool hidden = false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  gdk_x11_display_error_trap_push(display_);
-  if (XGetWindowProperty(x, active_, atom(display_, kState), 0, 64, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) == Success &&
-      data != nullptr && type == XA_ATOM && format == 32) {
-    const auto* states = reinterpret_cast<const Atom*>(data);
-    fullscreen = std::find(states, states + count, atom(display_, kFullscreen)) != states + count;
-    hidden = std::find(states, states + count, atom(display_, kHidden)) != states + count;
-  }
-  if (data != nullptr) {
-    XFree(data);
-  }
+  const std::vector<unsigned long> states =
+      read_list_property(display_, active_, kState, XA_ATOM, 64);
+  const auto has = [&](const char* state) {
+    return std::find(states.begin(), states.end(), atom(display_, state)) != states.end();
+  };
+  const bool fullscreen = has(kFullscreen);
+  const bool hidden = has(kHidden);
   // A minimised full-screen window that stays active covers nothing.
+  gdk_x11_display_error_trap_push(display_);
   XWindowAttributes attributes;
-  const bool viewable =
-      XGetWindowAttributes(x, active_, &attributes) != 0 && attributes.map_state == IsViewable;
+  const bool viewable = XGetWindowAttributes(xdisplay(display_), active_, &attributes) != 0 &&
+                        attributes.map_state == IsViewable;
   gdk_x11_display_error_trap_pop_ignored(display_);
   return fullscreen && !hidden && viewable;
 }
