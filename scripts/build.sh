@@ -6,6 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 options=(-DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}")
 targets=()
+# A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
+if command -v ccache >/dev/null 2>&1; then
+  options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [ "${1:-test}" = run ]; then
   targets=(--target petalune)
 else
