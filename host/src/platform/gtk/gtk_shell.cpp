@@ -11,13 +11,14 @@
 #include "fullscreen_watch.hpp"
 #include "page_scheme.hpp"
 #include "png_image.hpp"
+#include "session_probe.hpp"
 #include "user_folders.hpp"
 #include "web_view_tuning.hpp"
 
 namespace petalune::gtk {
 
-GtkShell::GtkShell(const AppConfig& config)
-    : config_(config), status_menu_(std::string(config.identifier)) {}
+GtkShell::GtkShell(const AppConfig& config, session::OverlayChoice overlay)
+    : overlay_(std::move(overlay)), config_(config), status_menu_(std::string(config.identifier)) {}
 
 GtkShell::~GtkShell() {
   main_window_.reset();
@@ -27,17 +28,18 @@ GtkShell::~GtkShell() {
 }
 
 Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
-  // The overlay needs what only X11 offers an ordinary client: placing its
-  // own window, staying above others, an input shape. Under Wayland it runs
-  // through XWayland.
-  gdk_set_allowed_backends("x11");
+  // The overlay needs to place its own window, stay above others and let
+  // clicks through: an X11 client does it with an input shape, a Wayland
+  // client only as a layer surface. GTK takes its backend once, here.
+  session::OverlayChoice overlay = session::choose_overlay_host(probe_session());
+  gdk_set_allowed_backends(overlay.host == session::OverlayHost::layer_shell ? "wayland" : "x11");
   g_set_prgname("petalune");
   g_set_application_name(std::string(config.product_name).c_str());
   set_web_process_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
     return Error{"cannot open the X11 display"};
   }
-  return std::make_unique<GtkShell>(config);
+  return std::make_unique<GtkShell>(config, std::move(overlay));
 }
 
 Result<std::unique_ptr<Shell>> build_gtk_shell(const AppConfig& config) {

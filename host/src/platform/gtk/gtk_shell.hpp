@@ -13,6 +13,7 @@
 #include "fullscreen_watch.hpp"
 #include "main_thread.hpp"
 #include "overlay_window.hpp"
+#include "session/overlay_host.hpp"
 #include "shell/shell.hpp"
 #include "status_menu.hpp"
 
@@ -20,7 +21,7 @@ namespace petalune::gtk {
 
 class GtkShell final : public Shell {
  public:
-  explicit GtkShell(const AppConfig& config);
+  GtkShell(const AppConfig& config, session::OverlayChoice overlay);
   ~GtkShell() override;
 
   int run(ReadyHandler on_ready) override;
@@ -59,6 +60,8 @@ class GtkShell final : public Shell {
   Status create_windows();
   Result<std::filesystem::path> icon_file_for(const RgbaImage& icon);
 
+  // How the overlay is put on this desktop, chosen before GTK opened it.
+  const session::OverlayChoice overlay_;
   const AppConfig& config_;
   MainThread main_thread_;
   WebKitWebContext* web_context_ = nullptr;
