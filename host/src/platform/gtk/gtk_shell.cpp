@@ -86,9 +86,13 @@ Status GtkShell::create_windows() {
                    ": only the overlay window is known"};
     }
     main_window_ = OverlayWindow::create(window, web_context_, page_uri(window.page), main_thread_,
-                                         web_view_observer_);
+                                         web_view_observer_,
+                                         overlay_.host == session::OverlayHost::layer_shell);
     fullscreen_watch_ =
         watch_fullscreen(gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())));
+  }
+  if (overlay_.host == session::OverlayHost::layer_shell) {
+    kwin_cursor_ = KwinCursor::start();
   }
   return success();
 }
@@ -111,18 +115,33 @@ std::shared_ptr<Window> GtkShell::window(std::string_view label) {
 }
 
 Result<CursorPosition> GtkShell::cursor_position() {
-  return main_thread_.call([]() -> Result<CursorPosition> {
+  return main_thread_.call([this]() -> Result<CursorPosition> {
     GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
-    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer == nullptr) {
-      return Error{"no pointer device"};
+    if (display == nullptr) {
+      return Error{"no display"};
     }
-    GdkScreen* screen = nullptr;
     double x = 0;
     double y = 0;
-    gdk_device_get_position_double(pointer, &screen, &x, &y);
-    // GDK speaks logical pixels; one scale holds for the whole X screen.
+    if (overlay_.host == session::OverlayHost::layer_shell) {
+      // GDK knows the pointer only over our own surfaces, which take no
+      // input: its answer would be a stale place. Without a compositor that
+      // reports the pointer there is none to give.
+      std::optional<LogicalPoint> reported = kwin_cursor_ ? kwin_cursor_->latest() : std::nullopt;
+      if (!reported) {
+        return Error{"this compositor reports no pointer position"};
+      }
+      x = reported->x;
+      y = reported->y;
+    } else {
+      GdkSeat* seat = gdk_display_get_default_seat(display);
+      GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+      if (pointer == nullptr) {
+        return Error{"no pointer device"};
+      }
+      GdkScreen* screen = nullptr;
+      gdk_device_get_position_double(pointer, &screen, &x, &y);
+    }
+    // GDK and KWin speak logical pixels; one scale holds for each monitor.
     GdkMonitor* monitor =
         gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
     const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;

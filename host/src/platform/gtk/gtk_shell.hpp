@@ -11,6 +11,7 @@
 
 #include "app_config.hpp"
 #include "fullscreen_watch.hpp"
+#include "kwin_cursor.hpp"
 #include "main_thread.hpp"
 #include "overlay_window.hpp"
 #include "session/overlay_host.hpp"
@@ -67,6 +68,9 @@ class GtkShell final : public Shell {
   WebKitWebContext* web_context_ = nullptr;
   std::shared_ptr<OverlayWindow> main_window_;
   std::unique_ptr<FullscreenWatch> fullscreen_watch_;
+  // Layer-shell mode under KWin: the pointer as KWin reports it. Other
+  // Wayland compositors tell a client nothing of the pointer.
+  std::unique_ptr<KwinCursor> kwin_cursor_;
   StatusMenu status_menu_;
   WebViewObserver web_view_observer_;
   ReadyHandler on_ready_;

@@ -5,17 +5,20 @@
 
 #include "bridge/page_bridge.hpp"
 #include "gsignal.hpp"
+#include "layer_surface.hpp"
 #include "web_view_tuning.hpp"
 
 namespace petalune::gtk {
 
-OverlayWindow::OverlayWindow(MainThread& main_thread, std::string page_uri)
-    : main_thread_(main_thread), page_uri_(std::move(page_uri)) {}
+OverlayWindow::OverlayWindow(MainThread& main_thread, std::string page_uri, bool layer_surface)
+    : main_thread_(main_thread), page_uri_(std::move(page_uri)), layer_surface_(layer_surface) {}
 
 std::shared_ptr<OverlayWindow> OverlayWindow::create(
     const WindowConfig& config, WebKitWebContext* context, std::string page_uri,
-    MainThread& main_thread, const std::function<void(WebKitWebView*)>& observer) {
-  std::shared_ptr<OverlayWindow> window(new OverlayWindow(main_thread, std::move(page_uri)));
+    MainThread& main_thread, const std::function<void(WebKitWebView*)>& observer,
+    bool layer_surface) {
+  std::shared_ptr<OverlayWindow> window(
+      new OverlayWindow(main_thread, std::move(page_uri), layer_surface));
   window->mailbox_ = bridge::PageMailbox::create(
       *window, [weak = std::weak_ptr<OverlayWindow>(window)](std::chrono::milliseconds delay,
                                                              std::function<void()> task) {
@@ -31,8 +34,13 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
   // normal window in a frame of its own that ignores our input shape and
   // catches the clicks. Unmanaged, the window also stays out of the taskbar
   // and the pager, shows on every workspace and gets no frame or shadow.
-  window_ = gtk_window_new(GTK_WINDOW_POPUP);
+  // On Wayland the compositor does all of that for a layer surface, which
+  // must start as an ordinary toplevel.
+  window_ = gtk_window_new(layer_surface_ ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP);
   GtkWindow* window = GTK_WINDOW(window_);
+  if (layer_surface_) {
+    make_overlay_layer_surface(window);
+  }
   gtk_window_set_decorated(window, config.decorations);
   gtk_window_set_resizable(window, config.resizable);
   gtk_window_set_keep_above(window, config.always_on_top);
@@ -79,6 +87,7 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
                               static_cast<gint>(config.height));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
+  connect(window_, "map", &OverlayWindow::on_map_cb, this);
   connect(view_, "load-changed", &OverlayWindow::on_load_changed_cb, this);
   connect(view_, "web-process-terminated", &OverlayWindow::on_web_process_terminated_cb, this);
   connect(view_, "decide-policy", &OverlayWindow::on_decide_policy_cb, this);
@@ -110,18 +119,31 @@ gboolean OverlayWindow::on_draw(GtkWidget*, cairo_t* cr, gpointer) {
 
 Status OverlayWindow::set_ignore_mouse(bool ignore) {
   return main_thread_.call([&]() -> Status {
-    // An empty input shape sends every pointer event to the windows beneath.
-    // The shape of the toplevel also clips its child windows, so the web
-    // view cannot catch anything either.
-    if (ignore) {
-      cairo_region_t* nothing = cairo_region_create();
-      gtk_widget_input_shape_combine_region(window_, nothing);
-      cairo_region_destroy(nothing);
-    } else {
-      gtk_widget_input_shape_combine_region(window_, nullptr);
-    }
+    ignore_mouse_ = ignore;
+    apply_input_shape();
     return success();
   });
+}
+
+void OverlayWindow::apply_input_shape() {
+  // An empty input shape sends every pointer event to the windows beneath.
+  // The shape of the toplevel also clips its child windows, so the web
+  // view cannot catch anything either.
+  if (ignore_mouse_) {
+    cairo_region_t* nothing = cairo_region_create();
+    gtk_widget_input_shape_combine_region(window_, nothing);
+    cairo_region_destroy(nothing);
+  } else {
+    gtk_widget_input_shape_combine_region(window_, nullptr);
+  }
+}
+
+void OverlayWindow::on_map_cb(GtkWidget*, gpointer self) {
+  // Hiding a Wayland window destroys its surface, and GDK gives the new
+  // surface of the next showing no input region (that is, all of it takes
+  // input) until the region is set again. On X11 the shape survives; setting
+  // it again changes nothing.
+  static_cast<OverlayWindow*>(self)->apply_input_shape();
 }
 
 Status OverlayWindow::set_shadow(bool) {
@@ -146,19 +168,17 @@ Status OverlayWindow::set_visible_on_all_workspaces(bool visible) {
 
 Result<std::optional<Display>> OverlayWindow::current_display() {
   return main_thread_.call([&]() -> Result<std::optional<Display>> {
-    GdkWindow* gdk_window = gtk_widget_get_window(window_);
-    if (gdk_window == nullptr) {
+    if (gtk_widget_get_window(window_) == nullptr) {
       return Error{"the overlay window is not realized"};
     }
-    GdkMonitor* monitor =
-        gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gdk_window);
-    if (monitor == nullptr) {
+    GdkMonitor* holder = monitor();
+    if (holder == nullptr) {
       return std::optional<Display>();
     }
     GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    const int scale = gdk_monitor_get_scale_factor(monitor);
-    const char* model = gdk_monitor_get_model(monitor);
+    gdk_monitor_get_geometry(holder, &area);
+    const int scale = gdk_monitor_get_scale_factor(holder);
+    const char* model = gdk_monitor_get_model(holder);
     Display display;
     display.name = model != nullptr ? model : "";
     display.position = {area.x * scale, area.y * scale};
@@ -169,8 +189,21 @@ Result<std::optional<Display>> OverlayWindow::current_display() {
   });
 }
 
+GdkMonitor* OverlayWindow::monitor() const {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (gdk_window == nullptr) {
+    return nullptr;
+  }
+  return gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gdk_window);
+}
+
 Status OverlayWindow::set_position(DevicePosition position) {
   return main_thread_.call([&]() -> Status {
+    if (layer_surface_) {
+      // Anchored to every edge, the layer surface already sits at the
+      // output's top-left corner, where the compositor keeps it.
+      return success();
+    }
     const double scale = gtk_widget_get_scale_factor(window_);
     gtk_window_move(GTK_WINDOW(window_), static_cast<gint>(std::lround(position.x / scale)),
                     static_cast<gint>(std::lround(position.y / scale)));
@@ -197,6 +230,19 @@ Result<DevicePosition> OverlayWindow::outer_position() {
     GdkWindow* gdk_window = gtk_widget_get_window(window_);
     if (gdk_window == nullptr) {
       return Error{"the overlay window is not realized"};
+    }
+    if (layer_surface_) {
+      // A Wayland client cannot learn where its surface is; the layer
+      // surface covers its output, so its corner is the output's, in the
+      // same space as the compositor's pointer position.
+      GdkMonitor* holder = monitor();
+      if (holder == nullptr) {
+        return Error{"the overlay is on no output"};
+      }
+      GdkRectangle area;
+      gdk_monitor_get_geometry(holder, &area);
+      const int scale = gdk_monitor_get_scale_factor(holder);
+      return DevicePosition{area.x * scale, area.y * scale};
     }
     GdkRectangle frame;
     gdk_window_get_frame_extents(gdk_window, &frame);

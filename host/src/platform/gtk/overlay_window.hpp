@@ -22,11 +22,13 @@ class OverlayWindow final : public Window,
                             public std::enable_shared_from_this<OverlayWindow> {
  public:
   // Main thread. Creates the window and its web view and starts loading the
-  // page at page_uri.
+  // page at page_uri. layer_surface: a Wayland layer surface instead of an
+  // unmanaged X11 window.
   static std::shared_ptr<OverlayWindow> create(const WindowConfig& config,
                                                WebKitWebContext* context, std::string page_uri,
                                                MainThread& main_thread,
-                                               const std::function<void(WebKitWebView*)>& observer);
+                                               const std::function<void(WebKitWebView*)>& observer,
+                                               bool layer_surface = false);
   ~OverlayWindow() override;
 
   Status set_ignore_mouse(bool ignore) override;
@@ -42,7 +44,7 @@ class OverlayWindow final : public Window,
   WebKitWebView* web_view() const { return view_; }
 
  private:
-  OverlayWindow(MainThread& main_thread, std::string page_uri);
+  OverlayWindow(MainThread& main_thread, std::string page_uri, bool layer_surface);
   void build(const WindowConfig& config, WebKitWebContext* context,
              const std::function<void(WebKitWebView*)>& observer);
   // Any thread: runs task on the main thread after delay, unless the window
@@ -54,6 +56,11 @@ class OverlayWindow final : public Window,
   void evaluate_script(const std::string& script) override;
   void reload_page() override;
 
+  void apply_input_shape();
+  // Main thread: the monitor that holds the window, or none.
+  GdkMonitor* monitor() const;
+
+  static void on_map_cb(GtkWidget* widget, gpointer self);
   static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static void on_load_changed_cb(WebKitWebView* view, WebKitLoadEvent load_event, gpointer self);
   static void on_web_process_terminated_cb(WebKitWebView* view,
@@ -63,6 +70,8 @@ class OverlayWindow final : public Window,
 
   MainThread& main_thread_;
   const std::string page_uri_;
+  const bool layer_surface_;
+  bool ignore_mouse_ = false;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   // Holds, orders and replays the events for the page; made before the web

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "wayland_globals.hpp"
+
 namespace petalune::gtk {
 
 namespace {
@@ -32,6 +34,8 @@ session::SessionFacts probe_session() {
   session::SessionFacts facts;
   facts.x11_display = set("DISPLAY");
   facts.wayland_display = set("WAYLAND_DISPLAY");
+  // Only the compositor itself can say whether it offers layer-shell.
+  facts.layer_shell = facts.wayland_display && ask_wayland_compositor().layer_shell;
   facts.gnome_shell = desktop_is("GNOME");
   const char* backend = std::getenv("GDK_BACKEND");
   facts.x11_forced = backend != nullptr && std::string_view(backend).starts_with("x11");

@@ -1,0 +1,170 @@
+#include "kwin_cursor.hpp"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace petalune::gtk {
+
+namespace {
+
+constexpr const char* kPath = "/com/petalune/KwinCursor";
+constexpr const char* kInterface = "com.petalune.KwinCursor";
+constexpr const char* kMethod = "Moved";
+// One name for the script in every run: a new run unloads what an ended one
+// left behind before it loads its own.
+constexpr const char* kPluginName = "petalune-cursor";
+
+// The script, with the program's unique bus name to call filled in. It sends
+// on every move and once at start; nothing while the pointer rests, when the
+// last place stays true.
+std::string script_text(const char* bus_name) {
+  return std::string("const petalune = '") + bus_name +
+         "';\n"
+         "function report() {\n"
+         "  const at = workspace.cursorPos;\n"
+         "  callDBus(petalune, '" +
+         kPath + "', '" + kInterface + "', '" + kMethod +
+         "', at.x, at.y);\n"
+         "}\n"
+         "workspace.cursorPosChanged.connect(report);\n"
+         "report();\n";
+}
+
+GVariant* call_scripting(GDBusConnection* bus, const char* method, GVariant* args,
+                         const GVariantType* reply) {
+  GError* error = nullptr;
+  GVariant* result = g_dbus_connection_call_sync(bus, "org.kde.KWin", "/Scripting",
+                                                 "org.kde.kwin.Scripting", method, args, reply,
+                                                 G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr,
+                                                 &error);
+  if (error != nullptr) {
+    g_error_free(error);
+  }
+  return result;
+}
+
+// A number of any of the types a script's number may arrive as.
+std::optional<double> number(GVariant* value) {
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+    GVariant* inner = g_variant_get_variant(value);
+    std::optional<double> found = number(inner);
+    g_variant_unref(inner);
+    return found;
+  }
+  switch (g_variant_classify(value)) {
+    case G_VARIANT_CLASS_DOUBLE:
+      return g_variant_get_double(value);
+    case G_VARIANT_CLASS_INT32:
+      return g_variant_get_int32(value);
+    case G_VARIANT_CLASS_UINT32:
+      return g_variant_get_uint32(value);
+    case G_VARIANT_CLASS_INT64:
+      return static_cast<double>(g_variant_get_int64(value));
+    case G_VARIANT_CLASS_UINT64:
+      return static_cast<double>(g_variant_get_uint64(value));
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+KwinCursor::KwinCursor(GDBusConnection* bus) : bus_(bus) {}
+
+KwinCursor::~KwinCursor() {
+  if (filter_ != 0) {
+    g_dbus_connection_remove_filter(bus_, filter_);
+  }
+  g_object_unref(bus_);
+}
+
+std::unique_ptr<KwinCursor> KwinCursor::start() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) {
+    return nullptr;
+  }
+  std::unique_ptr<KwinCursor> cursor(new KwinCursor(bus));
+  // A filter rather than an exported object: it sees the calls on GDBus's
+  // own thread, whatever number types the script's values arrive as.
+  cursor->filter_ = g_dbus_connection_add_filter(bus, &KwinCursor::on_message, cursor.get(),
+                                                 nullptr);
+
+  // KWin reads the script from a file, which must outlive the load.
+  const char* runtime = g_get_user_runtime_dir();
+  const std::filesystem::path file =
+      std::filesystem::path(runtime) / ("petalune-kwin-cursor-" + std::to_string(getuid()) + ".js");
+  {
+    std::ofstream out(file, std::ios::trunc);
+    out << script_text(g_dbus_connection_get_unique_name(bus));
+    if (!out) {
+      return nullptr;
+    }
+  }
+  if (GVariant* gone = call_scripting(bus, "unloadScript", g_variant_new("(s)", kPluginName),
+                                      G_VARIANT_TYPE("(b)"))) {
+    g_variant_unref(gone);
+  }
+  GVariant* loaded =
+      call_scripting(bus, "loadScript", g_variant_new("(ss)", file.c_str(), kPluginName),
+                     G_VARIANT_TYPE("(i)"));
+  if (loaded == nullptr) {
+    return nullptr;  // no KWin here, or one without scripting
+  }
+  gint32 id = -1;
+  g_variant_get(loaded, "(i)", &id);
+  g_variant_unref(loaded);
+  if (id < 0) {
+    return nullptr;
+  }
+  // start() runs every script loaded but not yet running: ours.
+  if (GVariant* started = call_scripting(bus, "start", nullptr, nullptr)) {
+    g_variant_unref(started);
+  } else {
+    return nullptr;
+  }
+  return cursor;
+}
+
+std::optional<LogicalPoint> KwinCursor::latest() const {
+  std::lock_guard lock(mutex_);
+  return latest_;
+}
+
+GDBusMessage* KwinCursor::on_message(GDBusConnection* bus, GDBusMessage* message,
+                                     gboolean incoming, gpointer self) {
+  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL ||
+      g_strcmp0(g_dbus_message_get_path(message), kPath) != 0 ||
+      g_strcmp0(g_dbus_message_get_interface(message), kInterface) != 0 ||
+      g_strcmp0(g_dbus_message_get_member(message), kMethod) != 0) {
+    return message;
+  }
+  GVariant* body = g_dbus_message_get_body(message);
+  if (body != nullptr && g_variant_n_children(body) == 2) {
+    GVariant* x = g_variant_get_child_value(body, 0);
+    GVariant* y = g_variant_get_child_value(body, 1);
+    const std::optional<double> at_x = number(x);
+    const std::optional<double> at_y = number(y);
+    g_variant_unref(x);
+    g_variant_unref(y);
+    if (at_x && at_y) {
+      auto* cursor = static_cast<KwinCursor*>(self);
+      std::lock_guard lock(cursor->mutex_);
+      cursor->latest_ = LogicalPoint{*at_x, *at_y};
+    }
+  }
+  // KWin waits for an answer to each call; an empty one ends it.
+  GDBusMessage* reply = g_dbus_message_new_method_reply(message);
+  g_dbus_connection_send_message(bus, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+  g_object_unref(reply);
+  g_object_unref(message);
+  return nullptr;
+}
+
+}  // namespace petalune::gtk

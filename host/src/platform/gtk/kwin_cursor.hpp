@@ -1,0 +1,44 @@
+// The pointer's place under KWin on Wayland, where a client cannot ask for
+// it: a small KWin script, loaded at run time through KWin's scripting
+// D-Bus interface, reads workspace.cursorPos whenever the pointer moves and
+// calls the program back on the session bus with it.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace petalune::gtk {
+
+// A point in the compositor's logical pixels.
+struct LogicalPoint {
+  double x = 0;
+  double y = 0;
+};
+
+class KwinCursor {
+ public:
+  // Main thread. Loads the script into the KWin that owns org.kde.KWin on
+  // the session bus; none when there is no such KWin or it refuses.
+  static std::unique_ptr<KwinCursor> start();
+  ~KwinCursor();
+  KwinCursor(const KwinCursor&) = delete;
+  KwinCursor& operator=(const KwinCursor&) = delete;
+
+  // Any thread: the place KWin last reported; none before its first report.
+  std::optional<LogicalPoint> latest() const;
+
+ private:
+  explicit KwinCursor(GDBusConnection* bus);
+  static GDBusMessage* on_message(GDBusConnection* bus, GDBusMessage* message, gboolean incoming,
+                                  gpointer self);
+
+  GDBusConnection* bus_;
+  guint filter_ = 0;
+  mutable std::mutex mutex_;
+  std::optional<LogicalPoint> latest_;
+};
+
+}  // namespace petalune::gtk
