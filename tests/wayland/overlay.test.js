@@ -1,12 +1,13 @@
-// The program in a Wayland session, through XWayland: sway on its headless
-// backend with a native Wayland window (weston-eventdemo, which logs its
-// clicks) on the left half and an X window (xev) on the right half.
+// The program in a Wayland session that offers layer-shell: sway on its
+// headless backend with a native Wayland window (weston-eventdemo, which logs
+// its clicks) on the left half and an X window (xev) on the right half. The
+// program runs as a native Wayland client; its overlay is a layer surface.
 'use strict';
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
 const { startSway, startPointer, screenshot, swayWindows } = require('./sway');
+const { startClient, clicksOf, petalPixels, below, middle, pointAt } = require('./scene');
 const { startPetalune } = require('../e2e/petalune');
 const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
 
@@ -15,25 +16,6 @@ let pointer;
 let app;
 const clients = [];
 
-function startClient(command, args, env) {
-  const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
-  let output = '';
-  child.stdout.on('data', (chunk) => { output += chunk; });
-  clients.push(child);
-  return { output: () => output };
-}
-
-// Petal pixels: pink, and not the pure red rectangle eventdemo draws.
-function petalPixels(shot) {
-  let count = 0;
-  for (let i = 0; i < shot.rgb.length; i += 3) {
-    const [r, g, b] = [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]];
-    if (r > 150 && r > g + 12 && g > 60 && b > 60) count += 1;
-  }
-  return count;
-}
-
-let overlay;
 let nativeClicks;
 let xClicks;
 let windows;
@@ -42,18 +24,15 @@ test.before(async () => {
   session = await startSway();
   const nativeEnv = { ...session.env };
   delete nativeEnv.DISPLAY;
-  // stdbuf: eventdemo writes its log through stdio's buffer.
-  nativeClicks = startClient('stdbuf', ['-oL', 'weston-eventdemo', '--log-button'], nativeEnv);
+  nativeClicks = startClient(clients, 'stdbuf', ['-oL', 'weston-eventdemo', '--log-button'], nativeEnv);
   await waitFor(async () => (await swayWindows(session)).EventDemo, { what: 'the native window' });
-  xClicks = startClient('xev', ['-event', 'button', '-name', 'xbeneath'], session.env);
+  xClicks = startClient(clients, 'stdbuf', ['-oL', 'xev', '-event', 'button', '-name', 'xbeneath'], session.env);
   windows = await waitFor(async () => {
     const found = await swayWindows(session);
     return found.xbeneath && found.EventDemo.width < session.width ? found : null;
   }, { what: 'sway to tile both windows' });
   pointer = await startPointer(session);
   app = await startPetalune(session, { settings: '{"night": false, "mode": "aruvel", "focus": "play"}' });
-  overlay = (await run('xdotool', ['search', '--onlyvisible', '--pid', String(await app.pid), '--name', '^Petalune$'],
-    { env: session.env })).stdout.trim();
 });
 
 test.after(async () => {
@@ -63,79 +42,68 @@ test.after(async () => {
   await session?.stop();
 });
 
-const middle = (rect) => ({ x: rect.x + Math.round(rect.width / 2), y: rect.y + Math.round(rect.height * 0.7) });
+const petalsOver = (name) => waitFor(async () => petalPixels(await screenshot(session, below(windows[name]))) > 20,
+  { timeout: 30000, interval: 500, what: `petals drawn over ${name}` });
 
-test('the overlay covers the output above native and X windows, also after they are clicked', async () => {
-  const info = (await run('xwininfo', ['-id', overlay], { env: session.env })).stdout;
-  assert.match(info, /Absolute upper-left X:\s+0\n/);
-  assert.match(info, new RegExp(`Width: ${session.width}\\n[^]*Height: ${session.height}\\n`));
+test('the overlay is a layer surface over the whole output, above native and X windows, also after they are clicked', async () => {
+  // Not an X client: XWayland holds no window of the program.
+  const xWindows = await run('xdotool', ['search', '--pid', String(await app.pid)], { env: session.env, allowFailure: true });
+  assert.equal(xWindows.stdout.trim(), '');
   assert.deepEqual(await app.evaluate('[innerWidth, innerHeight]'), [session.width, session.height]);
-
-  const below = (rect) => ({ x: rect.x + 20, y: rect.y + 300, width: rect.width - 40, height: rect.height - 340 });
-  const petalsOver = (name) => waitFor(async () => petalPixels(await screenshot(session, below(windows[name]))) > 20,
-    { timeout: 30000, interval: 500, what: `petals drawn over ${name}` });
   await petalsOver('EventDemo');
   await petalsOver('xbeneath');
   // Clicking a window focuses and raises it; the overlay stays above both.
   for (const name of ['EventDemo', 'xbeneath']) {
-    await pointer.move(middle(windows[name]).x, middle(windows[name]).y);
+    await pointAt(pointer, middle(windows[name]));
     await pointer.click();
   }
   await petalsOver('EventDemo');
   await petalsOver('xbeneath');
 });
 
-test('the page follows the pointer over native and X windows', async () => {
-  for (const name of ['EventDemo', 'xbeneath']) {
-    const { x, y } = middle(windows[name]);
-    await pointer.move(x, y);
-    await waitFor(async () => {
-      const seen = (await app.pageState()).pointer;
-      return seen.x === x && seen.y === y;
-    }, { timeout: 10000, what: `the page's pointer to reach ${x},${y} over ${name}` });
+test('every click over a native or an X window reaches that window', async () => {
+  const cases = [
+    { name: 'EventDemo', clicks: () => clicksOf(nativeClicks.output(), /state: pressed/g) },
+    { name: 'xbeneath', clicks: () => clicksOf(xClicks.output(), /ButtonPress/g) },
+  ];
+  for (const { name, clicks } of cases) {
+    const before = clicks();
+    await pointAt(pointer, middle(windows[name]));
+    for (let i = 0; i < 3; i += 1) await pointer.click();
+    await waitFor(() => clicks() >= before + 3, { timeout: 10000, what: `${name} to see all three clicks (${before} before, ${clicks()} now)` });
   }
 });
-
-test('a click over an X window reaches that window', async () => {
-  const before = (xClicks.output().match(/ButtonPress/g) ?? []).length;
-  const { x, y } = middle(windows.xbeneath);
-  await pointer.move(x, y);
-  await pointer.click();
-  await waitFor(() => (xClicks.output().match(/ButtonPress/g) ?? []).length > before,
-    { timeout: 10000, what: 'xev to see the click' });
-});
-
-// XWayland before 23 does not hand the X input shape on to the compositor,
-// so the overlay's surface takes every click over a native window.
-test('a click over a native Wayland window reaches that window', { todo: 'XWayland 22 (Debian 12) keeps the overlay\'s clicks' }, async () => {
-  const before = (nativeClicks.output().match(/state: pressed/g) ?? []).length;
-  const { x, y } = middle(windows.EventDemo);
-  await pointer.move(x, y);
-  await pointer.click();
-  await sleep(1000);
-  assert.ok((nativeClicks.output().match(/state: pressed/g) ?? []).length > before, 'eventdemo logged the click');
-});
-
-async function overlayMapState() {
-  return /Map State: (\S+)/.exec((await run('xwininfo', ['-id', overlay], { env: session.env })).stdout)[1];
-}
 
 async function fullscreen(title, on) {
   await run('swaymsg', [`[title="${title}"]`, 'focus'], { env: session.env });
   await run('swaymsg', [`[title="${title}"]`, 'fullscreen', on ? 'enable' : 'disable'], { env: session.env });
 }
 
-test('a full-screen X window hides the overlay until it leaves full screen', async () => {
-  await fullscreen('xbeneath', true);
-  await waitFor(async () => (await overlayMapState()) === 'IsUnMapped', { timeout: 10000, what: 'the overlay to hide' });
-  await fullscreen('xbeneath', false);
-  await waitFor(async () => (await overlayMapState()) === 'IsViewable', { timeout: 10000, what: 'the overlay to return' });
+test('a full-screen native or X window hides the overlay until it leaves full screen', async (t) => {
+  const whole = { x: 0, y: 0, width: session.width, height: session.height };
+  for (const name of ['EventDemo', 'xbeneath']) {
+    t.after(() => fullscreen(name, false));
+    await fullscreen(name, true);
+    // Several frames apart: petals fall all the time, so one empty frame
+    // would prove little.
+    await sleep(1000);
+    for (let i = 0; i < 3; i += 1) {
+      assert.equal(petalPixels(await screenshot(session, whole)), 0, `no petal over full-screen ${name}`);
+      await sleep(300);
+    }
+    await fullscreen(name, false);
+    await petalsOver(name);
+  }
 });
 
-// A native window's full screen is the compositor's business alone: XWayland
-// reports no active window to X clients then.
-test('a full-screen native window hides the overlay', { todo: 'invisible to an X11 client' }, async (t) => {
-  t.after(() => fullscreen('EventDemo', false));
-  await fullscreen('EventDemo', true);
-  await waitFor(async () => (await overlayMapState()) === 'IsUnMapped', { timeout: 5000, what: 'the overlay to hide' });
+// sway tells a client nothing of the pointer (its IPC neither), and the
+// overlay's surface takes no input: the page gets no positions at all rather
+// than a stale or made-up one, and its petals do not react to the pointer.
+test('without a pointer source the page gets no pointer positions', async () => {
+  const { x, y } = middle(windows.EventDemo);
+  await pointer.move(x, y);
+  await pointer.click();
+  await sleep(1000);
+  const seen = await app.evaluate('({ x: pointer.x, y: pointer.y, active: pointer.active })');
+  assert.deepEqual(seen, { x: session.width / 2, y: session.height / 2, active: false });
 });

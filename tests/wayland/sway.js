@@ -47,7 +47,9 @@ async function startSway() {
       return text.endsWith('\n') ? text.trim().split(' ') : null;
     }, { timeout: 20000, what: `sway to start (exit ${sway.exitCode}): ${log.slice(-500)}` });
     const socket = fs.readdirSync(runtime).find((name) => name.startsWith('sway-ipc.'));
-    const env = { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: wayland, XDG_RUNTIME_DIR: runtime,
+    // An absolute socket path: the program under test gets a runtime folder
+    // of its own, against which a bare socket name would not resolve.
+    const env = { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: path.join(runtime, wayland), XDG_RUNTIME_DIR: runtime,
       SWAYSOCK: path.join(runtime, socket), NO_AT_BRIDGE: '1' };
     // XWayland lets in only its own user; root's clients are let in by name.
     const [xhost, xhostArgs] = asSwayUser('xhost', ['+si:localuser:root']);

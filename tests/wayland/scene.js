@@ -1,0 +1,43 @@
+// What the Wayland session tests look at: windows that log their clicks,
+// petals in a screenshot, and the places over a window to look and click.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const { sleep } = require('../e2e/processes');
+
+// A client whose standard output is kept; added to `clients` for stopping.
+function startClient(clients, command, args, env) {
+  const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  clients.push(child);
+  return { child, output: () => output };
+}
+
+const clicksOf = (text, pattern) => (text.match(pattern) ?? []).length;
+
+// Petal pixels: pink, and not the pure red rectangle eventdemo draws.
+function petalPixels(shot) {
+  let count = 0;
+  for (let i = 0; i < shot.rgb.length; i += 3) {
+    const [r, g, b] = [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]];
+    if (r > 150 && r > g + 12 && g > 60 && b > 60) count += 1;
+  }
+  return count;
+}
+
+// The lower part of a window: clear of its title and of eventdemo's red box.
+const below = (rect) => ({ x: rect.x + 20, y: rect.y + 300, width: rect.width - 40, height: rect.height - 340 });
+const middle = (rect) => ({ x: rect.x + Math.round(rect.width / 2), y: rect.y + Math.round(rect.height * 0.7) });
+
+// Puts the pointer at a place and moves it a little there: XWayland (22.1,
+// under sway 1.7) drops clicks that come right after the pointer enters one
+// of its windows from a native one, until a motion inside has arrived.
+async function pointAt(pointer, { x, y }) {
+  await pointer.move(x - 3, y - 3);
+  await sleep(200);
+  await pointer.move(x, y);
+  await sleep(200);
+}
+
+module.exports = { startClient, clicksOf, petalPixels, below, middle, pointAt };

@@ -1,0 +1,53 @@
+// The user forces GTK's X11 backend (GDK_BACKEND=x11) on a desktop that
+// offers layer-shell: through XWayland the overlay would take every click
+// over native windows, so the program refuses to show it and says why.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startSway, startPointer, swayWindows } = require('./sway');
+const { startClient, clicksOf, middle, pointAt } = require('./scene');
+const { startPetalune } = require('../e2e/petalune');
+const { waitFor, stopProcess } = require('../e2e/processes');
+
+let session;
+let pointer;
+let app;
+const clients = [];
+let nativeClicks;
+
+test.before(async () => {
+  session = await startSway();
+  const nativeEnv = { ...session.env };
+  delete nativeEnv.DISPLAY;
+  nativeClicks = startClient(clients, 'stdbuf', ['-oL', 'weston-eventdemo', '--log-button'], nativeEnv);
+  await waitFor(async () => (await swayWindows(session)).EventDemo, { what: 'the native window' });
+  pointer = await startPointer(session);
+  app = await startPetalune(session, { extraEnv: { GDK_BACKEND: 'x11' } });
+});
+
+test.after(async () => {
+  await app?.stop();
+  await pointer?.stop();
+  for (const child of clients) await stopProcess(child);
+  await session?.stop();
+});
+
+// Both wait for the "unavailable" mode to be acted on (no overlay, the note
+// printed once); until then the X11 overlay is shown and takes the clicks.
+const UNAVAILABLE_TODO = 'the unavailable mode still shows the X11 overlay and prints no note';
+
+test('forced through XWayland, the program says why the overlay is not shown', { todo: UNAVAILABLE_TODO }, async () => {
+  await waitFor(() => /overlay is not shown.*unset GDK_BACKEND/.test(app.output()),
+    { timeout: 10000, what: 'the note on standard error' });
+  assert.equal(app.output().match(/overlay is not shown/g).length, 1);
+});
+
+test('forced through XWayland, a click over a native window still reaches it',
+  { todo: UNAVAILABLE_TODO }, async () => {
+    const before = clicksOf(nativeClicks.output(), /state: pressed/g);
+    await pointAt(pointer, middle((await swayWindows(session)).EventDemo));
+    await pointer.click();
+    await waitFor(() => clicksOf(nativeClicks.output(), /state: pressed/g) > before,
+      { timeout: 5000, what: 'eventdemo to see the click' });
+  });
