@@ -3,7 +3,7 @@
 // its status menu the way a panel does, over com.canonical.dbusmenu.
 'use strict';
 
-const { spawn } = require('node:child_process');
+const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -23,7 +23,11 @@ const LAUNCH = 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS" >&3; exec "$0"';
 // extraEnv: more environment for the program, e.g. a PATH with stand-ins.
 // configHome: a configuration folder of the caller's (XDG_CONFIG_HOME) that
 // outlives the run; by default the settings live in the temporary HOME.
-async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true, extraEnv = {}, configHome } = {}) {
+// bus: the address of a session bus to join (the desktop's own, where its
+// compositor and tray are) instead of a private one; user: a user name to
+// run the program as (with bus only), for a compositor that serves some
+// things only to clients of its own user.
+async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true, extraEnv = {}, configHome, bus, user } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-home-'));
   const settingsFile = path.join(configHome ?? path.join(home, '.config'), 'com.petalune', 'settings.json');
   if (settings !== undefined) {
@@ -34,6 +38,7 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   // parallel test programs from seeing each other.
   const runtimeDir = path.join(home, 'runtime');
   fs.mkdirSync(runtimeDir, { mode: 0o700 });
+  if (user) chownTree(home, user);
   const env = { ...desktop.env, XDG_RUNTIME_DIR: runtimeDir, ...extraEnv, HOME: home };
   delete env.XDG_CONFIG_HOME;
   if (configHome) env.XDG_CONFIG_HOME = configHome;
@@ -42,6 +47,27 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   // inherit it and may outlive the program for a moment.
   const logFile = path.join(home, 'output.log');
   const log = fs.openSync(logFile, 'w');
+  if (bus) {
+    env.DBUS_SESSION_BUS_ADDRESS = bus;
+    const [command, args] = user
+      ? ['setpriv', [`--reuid=${user}`, `--regid=${groupOf(user)}`, '--clear-groups', binary]]
+      : [binary, []];
+    // A process group of its own, led by the program itself (setpriv execs it).
+    const session = spawn(command, args, { env, stdio: ['ignore', log, log], detached: true });
+    fs.closeSync(log);
+    const output = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '');
+    const app = new Petalune({ session, binary, home, settingsFile, env, output });
+    // No bus daemon of its own to end: the whole group goes at once.
+    app.sharedBus = true;
+    try {
+      await app.ready({ pageHook });
+    } catch (error) {
+      const printed = output();
+      await app.stop();
+      throw new Error(`${error.message}\nprogram output:\n${printed}`);
+    }
+    return app;
+  }
   // A process group of its own: the bus daemon and the services it starts
   // (the accessibility bus) can all be ended with the session.
   const session = spawn('dbus-run-session', ['--', 'sh', '-c', LAUNCH, binary],
@@ -89,8 +115,10 @@ class Petalune {
     await waitFor(() => this.findMenu(), { timeout: 30000, what: 'the status item' });
   }
 
-  // The supervising parent: the child of dbus-run-session that runs our binary.
+  // The supervising parent: the child of dbus-run-session that runs our
+  // binary, or the started process itself on a shared bus.
   get supervisorPid() {
+    if (commandOf(this.session.pid) === this.binary) return Promise.resolve(this.session.pid);
     return waitFor(() => childrenOf(this.session.pid).find((pid) => commandOf(pid) === this.binary),
       { what: 'the program process' });
   }
@@ -197,7 +225,7 @@ class Petalune {
   // Ends the program, then its session: dbus-run-session ends its bus
   // daemon once the program is gone; whatever is left of the group goes too.
   async stop() {
-    if (this.session.exitCode === null && this.session.signalCode === null) {
+    if (this.session.exitCode === null && this.session.signalCode === null && !this.sharedBus) {
       const pid = childrenOf(this.session.pid).find((p) => commandOf(p) === this.binary);
       if (pid) killQuietly(pid);
       await Promise.race([exited(this.session), sleep(5000)]);
@@ -205,6 +233,18 @@ class Petalune {
     killQuietly(-this.session.pid);
     await stopProcess(this.session);
     fs.rmSync(this.home, { recursive: true, force: true });
+  }
+}
+
+function groupOf(user) {
+  return user === 'nobody' ? 'nogroup' : user;
+}
+
+function chownTree(folder, user) {
+  const id = Number(execFileSync('id', ['-u', user]).toString());
+  const group = Number(execFileSync('id', ['-g', user]).toString());
+  for (const entry of [folder, ...fs.readdirSync(folder, { recursive: true }).map((e) => path.join(folder, e))]) {
+    fs.chownSync(entry, id, group);
   }
 }
 

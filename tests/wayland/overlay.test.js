@@ -61,12 +61,13 @@ test('the overlay is a layer surface over the whole output, above native and X w
   await petalsOver('xbeneath');
 });
 
+const counters = {
+  EventDemo: () => clicksOf(nativeClicks.output(), /state: pressed/g),
+  xbeneath: () => clicksOf(xClicks.output(), /ButtonPress/g),
+};
+
 test('every click over a native or an X window reaches that window', async () => {
-  const cases = [
-    { name: 'EventDemo', clicks: () => clicksOf(nativeClicks.output(), /state: pressed/g) },
-    { name: 'xbeneath', clicks: () => clicksOf(xClicks.output(), /ButtonPress/g) },
-  ];
-  for (const { name, clicks } of cases) {
+  for (const [name, clicks] of Object.entries(counters)) {
     const before = clicks();
     await pointAt(pointer, middle(windows[name]));
     for (let i = 0; i < 3; i += 1) await pointer.click();
@@ -86,7 +87,13 @@ test('a full-screen native or X window hides the overlay until it leaves full sc
     await fullscreen(name, true);
     // Several frames apart: petals fall all the time, so one empty frame
     // would prove little.
-    await sleep(1000);
+    // It is full screen and in front: a click at the output's left edge (the
+    // X window's was the right half) reaches it. Under sway eventdemo keeps
+    // its old size at the output's corner, over a black backdrop.
+    const before = counters[name]();
+    await pointAt(pointer, { x: 40, y: session.height / 2 });
+    await pointer.click();
+    await waitFor(() => counters[name]() > before, { timeout: 10000, what: `full-screen ${name} to see a click at the left edge` });
     for (let i = 0; i < 3; i += 1) {
       assert.equal(petalPixels(await screenshot(session, whole)), 0, `no petal over full-screen ${name}`);
       await sleep(300);

@@ -16,6 +16,13 @@ function startClient(clients, command, args, env) {
 
 const clicksOf = (text, pattern) => (text.match(pattern) ?? []).length;
 
+// A binary PPM (what grim and our KWin screenshot tool print) as RGB pixels.
+function parsePpm(buffer) {
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(buffer.subarray(0, 40).toString('latin1'));
+  if (!header) throw new Error('not a binary PPM image');
+  return { width: Number(header[1]), height: Number(header[2]), rgb: buffer.subarray(header[0].length) };
+}
+
 // Petal pixels: pink, and not the pure red rectangle eventdemo draws.
 function petalPixels(shot) {
   let count = 0;
@@ -40,4 +47,4 @@ async function pointAt(pointer, { x, y }) {
   await sleep(200);
 }
 
-module.exports = { startClient, clicksOf, petalPixels, below, middle, pointAt };
+module.exports = { startClient, clicksOf, parsePpm, petalPixels, below, middle, pointAt };

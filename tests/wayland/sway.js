@@ -10,6 +10,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { run, waitFor, stopProcess } = require('../e2e/processes');
+const { drivePointer } = require('./pointer');
+const { parsePpm } = require('./scene');
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
@@ -85,37 +87,14 @@ async function buildPointerTool() {
 // compositor has seen them.
 async function startPointer(session) {
   const tool = await buildPointerTool();
-  const child = spawn(tool, [String(session.width), String(session.height)],
-    { env: session.env, stdio: ['pipe', 'pipe', 'pipe'] });
-  let answers = '';
-  let waiting = [];
-  child.stdout.on('data', (chunk) => {
-    answers += chunk;
-    const lines = answers.split('\n');
-    answers = lines.pop();
-    for (const line of lines) waiting.shift()?.(line);
-  });
-  const next = () => new Promise((resolve) => waiting.push(resolve));
-  const ready = await next();
-  if (ready !== 'ready') throw new Error(`the virtual pointer did not start: ${ready}`);
-  const send = async (command) => {
-    const answer = next();
-    child.stdin.write(`${command}\n`);
-    if ((await answer) !== 'ok') throw new Error(`the virtual pointer refused ${command}`);
-  };
-  return {
-    move: (x, y) => send(`move ${x} ${y}`),
-    click: () => send('click'),
-    stop: () => { child.stdin.end(); waiting = []; return stopProcess(child); },
-  };
+  return drivePointer(tool, [String(session.width), String(session.height)], session.env);
 }
 
 // The composited output, as RGB pixels of a region.
 async function screenshot(session, { x, y, width, height }) {
   const result = await run('grim', ['-g', `${x},${y} ${width}x${height}`, '-t', 'ppm', '-'],
     { env: session.env, encoding: 'buffer' });
-  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(result.stdout.subarray(0, 40).toString('latin1'));
-  return { width: Number(header[1]), height: Number(header[2]), rgb: result.stdout.subarray(header[0].length) };
+  return parsePpm(result.stdout);
 }
 
 // The windows sway manages, by name, with their rectangles.

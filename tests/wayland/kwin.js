@@ -1,0 +1,167 @@
+// A throwaway KWin Wayland session for one test: kwin_wayland on its virtual
+// backend (software OpenGL) with XWayland, a session bus that KWin, the
+// program and the test share, a pointer through KWin's fake input protocol,
+// screenshots through KWin's ScreenShot2 D-Bus interface, and KWin scripts
+// loaded at run time to place windows.
+//
+// Under root everything of the desktop runs as "nobody": /usr/bin/kwin_wayland
+// carries a file capability that an unprivileged user may not take up, so a
+// plain copy of it is run (still named kwin_wayland: KWin's Qt platform
+// plugin refuses other program names); and KWin offers its fake input only to
+// clients whose program it can look at in /proc, which a root client is not.
+'use strict';
+
+const { spawn, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { run, waitFor, stopProcess } = require('../e2e/processes');
+const { drivePointer } = require('./pointer');
+const { parsePpm } = require('./scene');
+
+const WIDTH = 1920;
+const HEIGHT = 1080;
+const USER = 'nobody';
+
+const asRoot = process.getuid() === 0;
+const uid = asRoot ? Number(execFileSync('id', ['-u', USER]).toString()) : process.getuid();
+const gid = asRoot ? Number(execFileSync('id', ['-g', USER]).toString()) : process.getgid();
+const asDesktopUser = (command, args) => (asRoot
+  ? ['setpriv', ['--reuid=nobody', '--regid=nogroup', '--clear-groups', command, ...args]]
+  : [command, args]);
+
+// A session bus that lets every user in: KWin and the program run as nobody,
+// the test talks to both as root.
+const busConfig = (socket) => `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=${socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
+function spawnLogged(command, args, env) {
+  const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = '';
+  child.stdout.on('data', (chunk) => { log += chunk; });
+  child.stderr.on('data', (chunk) => { log += chunk; });
+  return { child, log: () => log };
+}
+
+async function startKwin() {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-kwin-'));
+  fs.mkdirSync(path.join(runtime, 'bin'));
+  // copyFileSync copies no file capability.
+  fs.copyFileSync('/usr/bin/kwin_wayland', path.join(runtime, 'bin', 'kwin_wayland'));
+  fs.chmodSync(path.join(runtime, 'bin', 'kwin_wayland'), 0o755);
+  const envFile = path.join(runtime, 'session-env');
+  fs.writeFileSync(path.join(runtime, 'session.sh'),
+    `#!/bin/sh\nprintf '%s\\n' "$DISPLAY" > ${envFile}\nexec sleep infinity\n`, { mode: 0o755 });
+  fs.writeFileSync(path.join(runtime, 'bus.conf'), busConfig(path.join(runtime, 'bus')));
+  fs.chmodSync(runtime, 0o700);
+  if (asRoot) for (const name of ['', 'bin', 'bin/kwin_wayland', 'session.sh', 'bus.conf']) fs.chownSync(path.join(runtime, name), uid, gid);
+
+  const children = [];
+  const stop = async () => {
+    for (const child of children.reverse()) await stopProcess(child);
+    fs.rmSync(runtime, { recursive: true, force: true });
+  };
+  try {
+    const [busCommand, busArgs] = asDesktopUser('dbus-daemon',
+      ['--config-file', path.join(runtime, 'bus.conf'), '--nofork', '--print-address=1']);
+    const bus = spawnLogged(busCommand, busArgs, { PATH: process.env.PATH });
+    children.push(bus.child);
+    const busAddress = await waitFor(() => (bus.log().includes('\n') ? bus.log().split('\n')[0].trim() : null),
+      { timeout: 10000, what: 'the session bus' });
+
+    const kwinEnv = { PATH: process.env.PATH, HOME: runtime, XDG_RUNTIME_DIR: runtime,
+      DBUS_SESSION_BUS_ADDRESS: busAddress, KWIN_WAYLAND_NO_PERMISSION_CHECKS: '1',
+      KWIN_SCREENSHOT_NO_PERMISSION_CHECKS: '1', XDG_CURRENT_DESKTOP: 'KDE' };
+    const [kwinCommand, kwinArgs] = asDesktopUser(path.join(runtime, 'bin', 'kwin_wayland'),
+      ['--virtual', '--xwayland', '--width', String(WIDTH), '--height', String(HEIGHT), '--socket', 'wayland-petalune',
+        '--exit-with-session', path.join(runtime, 'session.sh')]);
+    const kwin = spawnLogged(kwinCommand, kwinArgs, kwinEnv);
+    children.push(kwin.child);
+    const display = await waitFor(() => {
+      const text = fs.existsSync(envFile) ? fs.readFileSync(envFile, 'utf8') : '';
+      return text.endsWith('\n') ? text.trim() : null;
+    }, { timeout: 30000, what: `KWin to start (exit ${kwin.child.exitCode}): ${kwin.log().slice(-800)}` });
+
+    const env = { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: path.join(runtime, 'wayland-petalune'),
+      XDG_RUNTIME_DIR: runtime, DBUS_SESSION_BUS_ADDRESS: busAddress, XDG_CURRENT_DESKTOP: 'KDE', NO_AT_BRIDGE: '1' };
+    delete env.XAUTHORITY;
+    const [xhost, xhostArgs] = asDesktopUser('xhost', ['+si:localuser:root']);
+    await waitFor(async () => {
+      if (asRoot && !(await run(xhost, xhostArgs, { env, allowFailure: true })).ok) return false;
+      return (await run('xdpyinfo', [], { env, allowFailure: true })).ok;
+    }, { timeout: 20000, what: 'XWayland to accept clients' });
+    return { env, runtime, width: WIDTH, height: HEIGHT, user: asRoot ? USER : undefined, log: kwin.log, stop };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+// Builds a tool of tests/wayland/kwin/ into the session's runtime folder,
+// where the desktop's user can run it.
+async function buildTool(session, name, source, protocol) {
+  const out = fs.mkdtempSync(path.join(session.runtime, 'tool-'));
+  const sources = [path.join(__dirname, 'kwin', source)];
+  const flags = [];
+  if (protocol) {
+    const xml = `/usr/share/plasma-wayland-protocols/${protocol}.xml`;
+    await run('wayland-scanner', ['client-header', xml, path.join(out, `${protocol}-client-protocol.h`)]);
+    await run('wayland-scanner', ['private-code', xml, path.join(out, 'protocol.c')]);
+    sources.push(path.join(out, 'protocol.c'));
+    flags.push(...(await run('pkg-config', ['--cflags', '--libs', 'wayland-client'])).stdout.trim().split(/\s+/));
+  } else {
+    flags.push(...(await run('pkg-config', ['--cflags', '--libs', 'gio-unix-2.0'])).stdout.trim().split(/\s+/));
+  }
+  const tool = path.join(out, name);
+  await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-I', out, '-o', tool, ...sources, ...flags]);
+  if (asRoot) {
+    fs.chownSync(out, uid, gid);
+    fs.chownSync(tool, uid, gid);
+  }
+  return tool;
+}
+
+async function startPointer(session) {
+  const tool = await buildTool(session, 'fake-pointer', 'fake_pointer.c', 'fake-input');
+  const [command, args] = asDesktopUser(tool, []);
+  return drivePointer(command, args, session.env);
+}
+
+async function screenshot(session, { x, y, width, height }) {
+  session.screenshotTool ??= await buildTool(session, 'screenshot', 'screenshot.c');
+  const result = await run(session.screenshotTool, [x, y, width, height].map(String),
+    { env: session.env, encoding: 'buffer', timeout: 30000 });
+  return parsePpm(result.stdout);
+}
+
+function kwinCall(session, method, ...args) {
+  return run('gdbus', ['call', '--session', '--dest', 'org.kde.KWin', '--object-path', '/Scripting',
+    '--method', `org.kde.kwin.Scripting.${method}`, ...args], { env: session.env });
+}
+
+// Runs a KWin script once (a fresh plugin name each time, unloaded again).
+let scripts = 0;
+async function runKwinScript(session, source) {
+  scripts += 1;
+  const name = `petalune-test-${scripts}`;
+  const file = path.join(session.runtime, `${name}.js`);
+  fs.writeFileSync(file, source);
+  if (asRoot) fs.chownSync(file, uid, gid);
+  await kwinCall(session, 'loadScript', file, name);
+  await kwinCall(session, 'start');
+  return { unload: () => kwinCall(session, 'unloadScript', name) };
+}
+
+module.exports = { startKwin, startPointer, screenshot, runKwinScript };
