@@ -94,4 +94,4 @@ async function screenshotRegion(desktop, { x, y, width, height }) {
   return { width, height, rgb: result.stdout };
 }
 
-module.exports = { startDesktop, openClient, screenshotRegion };
+module.exports = { startDesktop, startXvfb, openClient, screenshotRegion };
