@@ -18,8 +18,9 @@ esac
 run_packages=(
   # build
   build-essential cmake pkg-config brotli libbrotli-dev nlohmann-json3-dev
-  # Linux backend
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  # Linux backend; on Wayland the overlay is a layer surface (gtk-layer-shell)
+  # and the compositor is asked for layer-shell before GTK starts (libwayland)
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgtk-layer-shell-dev libwayland-dev
   # Japanese glyphs for the menu labels and the about box
   fonts-ipafont-gothic
   # the site entry opens the browser through xdg-open
@@ -43,6 +44,9 @@ test_packages=(
   # Wayland session test: headless sway with XWayland, screenshots, a native
   # client that logs its clicks, the virtual pointer's build
   sway xwayland grim weston x11-xserver-utils libwayland-dev libwayland-bin
+  # KDE sessions: KWin on Wayland (headless, its fake-input protocol for the
+  # pointer) and on X11 (on Xvfb)
+  kwin-wayland plasma-wayland-protocols kwin-x11
   # sanitizer builds of the unit tests and the libFuzzer target
   clang-14 libclang-rt-14-dev
   # macOS backend syntax check: clang against GNUstep's AppKit and libc++
