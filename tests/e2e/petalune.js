@@ -153,6 +153,11 @@ class Petalune {
     return JSON.parse(parseGVariantString(literal[1]));
   }
 
+  // Hides the overlay window and shows it again, as a hide reason does.
+  hideAndShowOverlay() {
+    return this.gdbus([...HOOK, '--method', 'com.petalune.TestHook.HideAndShowOverlay']);
+  }
+
   pageState() {
     return this.evaluate('({ paused: state.paused, showNight: state.showNight, mode: state.mode, focus: state.focus, pointer: { x: pointer.x, y: pointer.y } })');
   }

@@ -75,6 +75,17 @@ test('every click over a native or an X window reaches that window', async () =>
   }
 });
 
+// A hidden Wayland window loses its surface; the one made when it is shown
+// again takes input everywhere until the empty input region is set anew.
+test('after the overlay is hidden and shown again, clicks still pass through it', async () => {
+  await app.hideAndShowOverlay();
+  await petalsOver('EventDemo');
+  const before = counters.EventDemo();
+  await pointAt(pointer, middle(windows.EventDemo));
+  await pointer.click();
+  await waitFor(() => counters.EventDemo() > before, { timeout: 10000, what: 'EventDemo to see the click' });
+});
+
 async function fullscreen(title, on) {
   await run('swaymsg', [`[title="${title}"]`, 'focus'], { env: session.env });
   await run('swaymsg', [`[title="${title}"]`, 'fullscreen', on ? 'enable' : 'disable'], { env: session.env });

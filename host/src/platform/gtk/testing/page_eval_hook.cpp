@@ -1,6 +1,7 @@
 #include "testing/page_eval_hook.hpp"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 namespace petalune::gtk::testing {
 namespace {
@@ -12,6 +13,7 @@ constexpr const char* kInterface = R"xml(
       <arg type="s" name="script" direction="in"/>
       <arg type="s" name="json" direction="out"/>
     </method>
+    <method name="HideAndShowOverlay"/>
   </interface>
 </node>)xml";
 
@@ -33,6 +35,15 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
 
 void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer view) {
+  if (g_strcmp0(method, "HideAndShowOverlay") == 0) {
+    // What hiding the overlay for a while does (full screen, a locked
+    // screen): on Wayland the window's surface is destroyed and made anew.
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    gtk_widget_hide(window);
+    gtk_widget_show(window);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    return;
+  }
   if (g_strcmp0(method, "Evaluate") != 0) {
     g_dbus_method_invocation_return_dbus_error(invocation,
                                                "org.freedesktop.DBus.Error.UnknownMethod", method);
