@@ -146,3 +146,14 @@ test('the status menu is on the desktop\'s session bus and its entries act', asy
   await app.click('Magic');
   await waitFor(async () => (await app.pageState()).mode === 'magic', { timeout: 10000, what: 'the page to switch to magic' });
 });
+
+// The script runs inside KWin: quitting takes it out again, so that KWin does
+// not keep calling a program that is gone.
+test('quitting unloads the KWin script that reports the pointer', async () => {
+  const loaded = async () => (await run('gdbus', ['call', '--session', '--dest', 'org.kde.KWin', '--object-path', '/Scripting',
+    '--method', 'org.kde.kwin.Scripting.isScriptLoaded', 'petalune-cursor'], { env: session.env })).stdout.includes('true');
+  assert.ok(await loaded(), 'loaded while the program runs');
+  app.click('終了', { allowFailure: true });
+  assert.deepEqual(await app.exited(), { code: 0, signal: null });
+  assert.equal(await loaded(), false);
+});

@@ -249,6 +249,9 @@ Status GtkShell::show_about(const AboutBox& box) {
 }
 
 void GtkShell::exit(int code) {
+  if (kwin_cursor_) {
+    kwin_cursor_->stop();
+  }
   if (written_icon_) {
     std::error_code ignored;
     std::filesystem::remove(*written_icon_, ignored);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -34,13 +33,27 @@ std::string script_text(const char* bus_name) {
          "report();\n";
 }
 
+std::string name_owner(GDBusConnection* bus, const char* name) {
+  GVariant* owner = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
+      nullptr);
+  if (owner == nullptr) {
+    return {};
+  }
+  const char* unique = nullptr;
+  g_variant_get(owner, "(&s)", &unique);
+  std::string found = unique;
+  g_variant_unref(owner);
+  return found;
+}
+
 GVariant* call_scripting(GDBusConnection* bus, const char* method, GVariant* args,
                          const GVariantType* reply) {
   GError* error = nullptr;
-  GVariant* result = g_dbus_connection_call_sync(bus, "org.kde.KWin", "/Scripting",
-                                                 "org.kde.kwin.Scripting", method, args, reply,
-                                                 G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr,
-                                                 &error);
+  GVariant* result = g_dbus_connection_call_sync(
+      bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method, args, reply,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, &error);
   if (error != nullptr) {
     g_error_free(error);
   }
@@ -91,15 +104,20 @@ std::unique_ptr<KwinCursor> KwinCursor::start() {
     return nullptr;
   }
   std::unique_ptr<KwinCursor> cursor(new KwinCursor(bus));
+  cursor->kwin_ = name_owner(bus, "org.kde.KWin");
+  if (cursor->kwin_.empty()) {
+    return nullptr;  // no KWin on this bus
+  }
   // A filter rather than an exported object: it sees the calls on GDBus's
   // own thread, whatever number types the script's values arrive as.
-  cursor->filter_ = g_dbus_connection_add_filter(bus, &KwinCursor::on_message, cursor.get(),
-                                                 nullptr);
+  cursor->filter_ =
+      g_dbus_connection_add_filter(bus, &KwinCursor::on_message, cursor.get(), nullptr);
 
   // KWin reads the script from a file, which must outlive the load.
   const char* runtime = g_get_user_runtime_dir();
   const std::filesystem::path file =
       std::filesystem::path(runtime) / ("petalune-kwin-cursor-" + std::to_string(getuid()) + ".js");
+  cursor->script_file_ = file;
   {
     std::ofstream out(file, std::ios::trunc);
     out << script_text(g_dbus_connection_get_unique_name(bus));
@@ -111,9 +129,8 @@ std::unique_ptr<KwinCursor> KwinCursor::start() {
                                       G_VARIANT_TYPE("(b)"))) {
     g_variant_unref(gone);
   }
-  GVariant* loaded =
-      call_scripting(bus, "loadScript", g_variant_new("(ss)", file.c_str(), kPluginName),
-                     G_VARIANT_TYPE("(i)"));
+  GVariant* loaded = call_scripting(
+      bus, "loadScript", g_variant_new("(ss)", file.c_str(), kPluginName), G_VARIANT_TYPE("(i)"));
   if (loaded == nullptr) {
     return nullptr;  // no KWin here, or one without scripting
   }
@@ -132,18 +149,32 @@ std::unique_ptr<KwinCursor> KwinCursor::start() {
   return cursor;
 }
 
+void KwinCursor::stop() {
+  if (GVariant* gone = call_scripting(bus_, "unloadScript", g_variant_new("(s)", kPluginName),
+                                      G_VARIANT_TYPE("(b)"))) {
+    g_variant_unref(gone);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(script_file_, ignored);
+}
+
 std::optional<LogicalPoint> KwinCursor::latest() const {
   std::lock_guard lock(mutex_);
   return latest_;
 }
 
-GDBusMessage* KwinCursor::on_message(GDBusConnection* bus, GDBusMessage* message,
-                                     gboolean incoming, gpointer self) {
+GDBusMessage* KwinCursor::on_message(GDBusConnection* bus, GDBusMessage* message, gboolean incoming,
+                                     gpointer self) {
   if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL ||
       g_strcmp0(g_dbus_message_get_path(message), kPath) != 0 ||
       g_strcmp0(g_dbus_message_get_interface(message), kInterface) != 0 ||
       g_strcmp0(g_dbus_message_get_member(message), kMethod) != 0) {
     return message;
+  }
+  auto* cursor = static_cast<KwinCursor*>(self);
+  const char* sender = g_dbus_message_get_sender(message);
+  if (sender == nullptr || cursor->kwin_ != sender) {
+    return message;  // not KWin: left to GDBus, which answers that no such object is here
   }
   GVariant* body = g_dbus_message_get_body(message);
   if (body != nullptr && g_variant_n_children(body) == 2) {
@@ -154,7 +185,6 @@ GDBusMessage* KwinCursor::on_message(GDBusConnection* bus, GDBusMessage* message
     g_variant_unref(x);
     g_variant_unref(y);
     if (at_x && at_y) {
-      auto* cursor = static_cast<KwinCursor*>(self);
       std::lock_guard lock(cursor->mutex_);
       cursor->latest_ = LogicalPoint{*at_x, *at_y};
     }

@@ -6,9 +6,11 @@
 
 #include <gio/gio.h>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace petalune::gtk {
 
@@ -30,12 +32,18 @@ class KwinCursor {
   // Any thread: the place KWin last reported; none before its first report.
   std::optional<LogicalPoint> latest() const;
 
+  // Main thread, when the program quits: KWin stops running the script.
+  void stop();
+
  private:
   explicit KwinCursor(GDBusConnection* bus);
   static GDBusMessage* on_message(GDBusConnection* bus, GDBusMessage* message, gboolean incoming,
                                   gpointer self);
 
   GDBusConnection* bus_;
+  // KWin's unique bus name: reports from anyone else are not taken.
+  std::string kwin_;
+  std::filesystem::path script_file_;
   guint filter_ = 0;
   mutable std::mutex mutex_;
   std::optional<LogicalPoint> latest_;
