@@ -11,7 +11,7 @@ const { spawn } = require('node:child_process');
 const { startXvfb, openClient, screenshotRegion } = require('../e2e/desktop');
 const { startPetalune } = require('../e2e/petalune');
 const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
-const { petalPixels } = require('../wayland/scene');
+const { petalPixels, whitePixels } = require('../wayland/scene');
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
@@ -74,8 +74,7 @@ test('the overlay covers the screen above a window, also after the window is cli
   await petalsOverWindow();
   // xev's white window shows through the transparent overlay.
   const shot = await screenshotRegion(desktop, area);
-  let white = 0;
-  for (let i = 0; i < shot.rgb.length; i += 3) if (shot.rgb[i] > 240 && shot.rgb[i + 1] > 240 && shot.rgb[i + 2] > 240) white += 1;
+  const white = whitePixels(shot);
   assert.ok(white > (shot.width * shot.height) / 2, `the window shows through (${white} white pixels)`);
 
   const presses = () => (xev.output().match(/ButtonPress/g) ?? []).length;
@@ -94,6 +93,8 @@ test('the overlay stays on every virtual desktop', async (t) => {
     && /\* /.test((await run('wmctrl', ['-d'], { env: desktop.env })).stdout.split('\n')[1] ?? ''),
   { timeout: 10000, what: 'the second desktop to be current' });
   // xev stays on the first desktop; the overlay is still drawn here.
+  await waitFor(async () => whitePixels(await screenshotRegion(desktop, area)) === 0,
+    { timeout: 10000, what: 'the second desktop to show' });
   assert.equal(await mapState(), 'IsViewable');
   await waitFor(async () => petalPixels(await screenshotRegion(desktop, area)) > 20,
     { timeout: 15000, interval: 500, what: 'petals on the second desktop' });

@@ -8,7 +8,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startKwin, startPointer, screenshot, runKwinScript } = require('./kwin');
-const { startClient, clicksOf, petalPixels, below, middle, pointAt } = require('./scene');
+const { startClient, clicksOf, petalPixels, whitePixels, below, middle, pointAt } = require('./scene');
 const { startPetalune } = require('../e2e/petalune');
 const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
 
@@ -102,6 +102,23 @@ test('the page follows the pointer over native and X windows, through the KWin s
       return seen.x === x && seen.y === y && seen.active;
     }, { timeout: 10000, what: `the page's pointer to reach ${x},${y} over ${name}` });
   }
+});
+
+test('the overlay stays on every virtual desktop', async (t) => {
+  const switchTo = async (desktop) => (await runKwinScript(session, `
+    workspace.desktops = 2;
+    workspace.currentDesktop = ${desktop};
+  `)).unload();
+  t.after(() => switchTo(1));
+  assert.ok(whitePixels(await screenshot(session, below(windows.xbeneath))) > 1000, 'xev shows before the switch');
+  await switchTo(2);
+  // An empty desktop (xev's white window is gone): whatever is pink there is
+  // the overlay's.
+  const whole = { x: 0, y: 0, width: session.width, height: session.height };
+  await waitFor(async () => whitePixels(await screenshot(session, below(windows.xbeneath))) === 0,
+    { timeout: 10000, what: 'the other desktop to show' });
+  await waitFor(async () => petalPixels(await screenshot(session, whole)) > 20,
+    { timeout: 15000, interval: 500, what: 'petals on the second desktop' });
 });
 
 async function fullscreen(caption, on) {

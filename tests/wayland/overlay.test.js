@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startSway, startPointer, screenshot, swayWindows } = require('./sway');
-const { startClient, clicksOf, petalPixels, below, middle, pointAt } = require('./scene');
+const { startClient, clicksOf, petalPixels, whitePixels, below, middle, pointAt } = require('./scene');
 const { startPetalune } = require('../e2e/petalune');
 const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
 
@@ -84,6 +84,19 @@ test('after the overlay is hidden and shown again, clicks still pass through it'
   await pointAt(pointer, middle(windows.EventDemo));
   await pointer.click();
   await waitFor(() => counters.EventDemo() > before, { timeout: 10000, what: 'EventDemo to see the click' });
+});
+
+test('the overlay stays on every workspace', async (t) => {
+  t.after(() => run('swaymsg', ['workspace', '1'], { env: session.env }));
+  assert.ok(whitePixels(await screenshot(session, below(windows.xbeneath))) > 1000, 'xev shows before the switch');
+  await run('swaymsg', ['workspace', '2'], { env: session.env });
+  // An empty workspace (xev's white window is gone): whatever is pink there is
+  // the overlay's.
+  const whole = { x: 0, y: 0, width: session.width, height: session.height };
+  await waitFor(async () => whitePixels(await screenshot(session, below(windows.xbeneath))) === 0,
+    { timeout: 10000, what: 'the other workspace to show' });
+  await waitFor(async () => petalPixels(await screenshot(session, whole)) > 20,
+    { timeout: 15000, interval: 500, what: 'petals on the second workspace' });
 });
 
 async function fullscreen(title, on) {

@@ -33,6 +33,15 @@ function petalPixels(shot) {
   return count;
 }
 
+// White pixels: xev's window.
+function whitePixels(shot) {
+  let count = 0;
+  for (let i = 0; i < shot.rgb.length; i += 3) {
+    if (shot.rgb[i] > 240 && shot.rgb[i + 1] > 240 && shot.rgb[i + 2] > 240) count += 1;
+  }
+  return count;
+}
+
 // The lower part of a window: clear of its title and of eventdemo's red box.
 const below = (rect) => ({ x: rect.x + 20, y: rect.y + 300, width: rect.width - 40, height: rect.height - 340 });
 const middle = (rect) => ({ x: rect.x + Math.round(rect.width / 2), y: rect.y + Math.round(rect.height * 0.7) });
@@ -47,4 +56,4 @@ async function pointAt(pointer, { x, y }) {
   await sleep(200);
 }
 
-module.exports = { startClient, clicksOf, parsePpm, petalPixels, below, middle, pointAt };
+module.exports = { startClient, clicksOf, parsePpm, petalPixels, whitePixels, below, middle, pointAt };
