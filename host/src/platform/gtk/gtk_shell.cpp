@@ -37,7 +37,9 @@ Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
   g_set_application_name(std::string(config.product_name).c_str());
   set_web_process_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
-    return Error{"cannot open the X11 display"};
+    return Error{overlay.host == session::OverlayHost::layer_shell
+                     ? "cannot open the Wayland display"
+                     : "cannot open the X11 display"};
   }
   return std::make_unique<GtkShell>(config, std::move(overlay));
 }
