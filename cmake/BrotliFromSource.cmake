@@ -15,7 +15,8 @@ include(FetchContent)
 set(PETALUNE_BROTLI_VERSION 1.1.0)
 FetchContent_Declare(brotli
   URL "https://github.com/google/brotli/archive/refs/tags/v${PETALUNE_BROTLI_VERSION}.tar.gz"
-  URL_HASH SHA256=e720a6ca29428b803f4ad165371771f5398faba397edf6778837a18599ea13ff)
+  URL_HASH SHA256=e720a6ca29428b803f4ad165371771f5398faba397edf6778837a18599ea13ff
+  DOWNLOAD_EXTRACT_TIMESTAMP TRUE)
 
 # Static libraries, no tests of its own in our CTest, nothing installed with
 # the bundle (Brotli's bundled mode), and its command-line tool built.

@@ -25,6 +25,13 @@ clang -Wall -Wextra -Werror "$root/tests/macos/overlay_windows.c" \
 pid=$!
 trap 'kill -TERM "$pid" 2>/dev/null || true' EXIT
 
+# Runs a command for at most SECONDS: a permission prompt that nobody answers
+# on the runner must fail the step, not hang the job. (macOS has no
+# timeout(1); perl's alarm ends the exec'd command.)
+within() {
+  perl -e 'alarm shift; exec @ARGV or die "cannot run $ARGV[0]: $!\n"' "$@"
+}
+
 # Alive and not a zombie (a child that ended stays one until it is waited for).
 running() {
   local state
@@ -32,33 +39,39 @@ running() {
   [[ $state != Z* ]]
 }
 
+# Fails the run when the program has ended or has written to stderr.
+expect_healthy() {
+  local when=$1 status=0
+  if ! running; then
+    wait "$pid" || status=$?
+    echo "::error::Petalune ended $when (status $status)"
+    cat "$out/stderr.log"
+    exit 1
+  fi
+  if [ -s "$out/stderr.log" ]; then
+    echo "::error::Petalune wrote to standard error $when"
+    cat "$out/stderr.log"
+    exit 1
+  fi
+  echo "Petalune (pid $pid) is running $when, nothing on standard error"
+}
+
 # Start-up: the window, the web view's first load and the status item.
 sleep 8
-if ! running; then
-  status=0
-  wait "$pid" || status=$?
-  echo "::error::Petalune ended within 8 seconds of its start (status $status)"
-  cat "$out/stderr.log"
-  exit 1
-fi
-if [ -s "$out/stderr.log" ]; then
-  echo "::error::Petalune wrote to standard error"
-  cat "$out/stderr.log"
-  exit 1
-fi
-echo "Petalune (pid $pid) is running, nothing on standard error"
+expect_healthy "8 seconds after its start"
 
 "$out/overlay_windows" "$pid" | tee "$out/windows.txt"
 
 # The screenshot is evidence for a person, not a check: without the
 # screen-recording permission it shows the desktop without the overlay.
-screencapture -x "$out/screen.png" || echo "::warning::screencapture failed"
+within 30 screencapture -x "$out/screen.png" || echo "::warning::screencapture failed"
 
 # The menu, driven as a user would: needs accessibility access, which a
 # runner may not grant. Without it this says so instead of passing quietly.
-if [ "$(osascript -l JavaScript -e 'Application("System Events").uiElementsEnabled()')" = true ]; then
-  osascript -l JavaScript "$root/tests/macos/choose-in-menu.js" magic
-  osascript -l JavaScript "$root/tests/macos/choose-in-menu.js" night
+accessibility=$(within 30 osascript -l JavaScript -e 'Application("System Events").uiElementsEnabled()' || true)
+if [ "$accessibility" = true ]; then
+  within 60 osascript -l JavaScript "$root/tests/macos/choose-in-menu.js" magic
+  within 60 osascript -l JavaScript "$root/tests/macos/choose-in-menu.js" night
   sleep 1
   cat "$settings"
   python3 - "$settings" <<'PY'
@@ -74,6 +87,7 @@ else
   echo "::notice::the menu was not driven: no accessibility access for System Events on this runner"
 fi
 
+expect_healthy "after the checks"
 kill -TERM "$pid"
 for _ in $(seq 50); do
   running || break
