@@ -5,9 +5,17 @@
 # (host/src/platform/macos/compat, never on a real Mac's include path).
 # Nothing is compiled to code or linked; a real macOS build is the full proof.
 #
+# Clang parses for the Mac itself (-target arm64-apple-macosNN at the
+# bundle's deployment target, Apple's Objective-C runtime), so __APPLE__ is
+# defined, availability attributes are enforced (an API newer than the
+# deployment target without an @available check is an error) and libc++
+# applies its macOS availability markup. Debian's glibc for arm64 stands in
+# for Apple's C library.
+#
 #   bash scripts/check-macos.sh [FILE.mm ...]   (default: every backend .mm)
 #
-# MACOS_CHECK_STDLIB=libstdc++ checks against GCC's library instead of libc++.
+# MACOS_CHECK_ARCH=x86_64 parses for an Intel Mac instead (with the host's
+# own glibc headers).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 backend="$root/host/src/platform/macos"
@@ -27,6 +35,23 @@ for tool in clang++ gcc; do
 done
 [ -d /usr/include/GNUstep/AppKit ] || {
   echo "check-macos: GNUstep's AppKit headers are missing (scripts/setup.sh)" >&2
+  exit 1
+}
+
+# The oldest macOS the bundle supports: CMake's one setting of it.
+deployment_target=$(sed -nE 's/^set\(CMAKE_OSX_DEPLOYMENT_TARGET "([0-9.]+)".*/\1/p' "$root/CMakeLists.txt")
+if [ -z "$deployment_target" ]; then
+  echo "check-macos: cannot read CMAKE_OSX_DEPLOYMENT_TARGET from CMakeLists.txt" >&2
+  exit 1
+fi
+# glibc's headers for the target's architecture, in place of Apple's libc.
+case "${MACOS_CHECK_ARCH:-arm64}" in
+  arm64) c_library=/usr/aarch64-linux-gnu/include ;;
+  x86_64) c_library=/usr/include/x86_64-linux-gnu ;;
+  *) echo "check-macos: MACOS_CHECK_ARCH is arm64 or x86_64" >&2; exit 1 ;;
+esac
+[ -f "$c_library/bits/wordsize.h" ] || {
+  echo "check-macos: glibc's headers for ${MACOS_CHECK_ARCH:-arm64} are missing in $c_library (scripts/setup.sh)" >&2
   exit 1
 }
 
@@ -58,20 +83,28 @@ for patch in "${patches[@]}"; do
 done
 
 # Search order: our declarations (compat, which #include_next GNUstep's
-# headers), the patched runtime.h, GNUstep, and GCC's folder last so that only
-# its objc/ headers are used. All are system headers, as Apple's SDK is.
-# The warnings are the project's own (petalune_warnings) plus a few that only
-# Objective-C has.
+# headers), the patched runtime.h, GNUstep, then the system folders with
+# libc++, then glibc's architecture folder and GCC's folder last, so that
+# only GCC's objc/ headers are used. All are system headers, as Apple's SDK
+# is. The warnings are the project's own (petalune_warnings), a few that only
+# Objective-C has, and unguarded availability as an error, as in the build.
+#
+# What parsing for Apple on glibc needs: clang's Darwin target predefines
+# __nonnull (a nullability qualifier there, a function attribute in glibc);
+# _GNU_SOURCE exposes the POSIX functions that Apple's libc declares by
+# default; compat/xlocale.h gives libc++ the header it includes on Apple.
 export CHECK_MACOS_FLAGS
 CHECK_MACOS_FLAGS=$(printf '%s\n' \
-  -x objective-c++ -std=c++20 "-stdlib=${MACOS_CHECK_STDLIB:-libc++}" -fsyntax-only \
-  -fobjc-runtime=gnustep-2.0 -fobjc-arc -fblocks -fobjc-exceptions \
+  -target "${MACOS_CHECK_ARCH:-arm64}-apple-macos$deployment_target" \
+  -x objective-c++ -std=c++20 -stdlib=libc++ -fsyntax-only \
+  "-fobjc-runtime=macosx-$deployment_target" -fobjc-arc -fblocks -fobjc-exceptions \
   -DGNUSTEP -DGNUSTEP_BASE_LIBRARY=1 -DGNU_GUI_LIBRARY=1 -DGNU_RUNTIME=1 -DNO_GNUSTEP=1 \
+  -U__nonnull -D_GNU_SOURCE \
   -Wall -Wextra -Wpedantic -Werror -Wshadow -Wconversion -Wno-sign-conversion \
-  -Wundeclared-selector -Wmethod-signatures \
+  -Wundeclared-selector -Wmethod-signatures -Werror=unguarded-availability \
   "-I$backend" "-I$root/host/src" "-I$root/host" \
   -isystem "$backend/compat" -isystem "$generated" -isystem /usr/include/GNUstep \
-  -idirafter "$gcc_include")
+  -idirafter "$c_library" -idirafter "$gcc_include")
 
 check_one() {
   local file=$1 flags

@@ -49,8 +49,10 @@ test_packages=(
   kwin-wayland plasma-wayland-protocols kwin-x11
   # sanitizer builds of the unit tests and the libFuzzer target
   clang-14 libclang-rt-14-dev
-  # macOS backend syntax check: clang against GNUstep's AppKit and libc++
+  # macOS backend syntax check: clang against GNUstep's AppKit and libc++,
+  # parsing for arm64 Macs with glibc's arm64 headers in place of Apple's libc
   clang libgnustep-gui-dev libobjc-12-dev libblocksruntime-dev libc++-14-dev libc++abi-14-dev
+  libc6-dev-arm64-cross
 )
 
 packages=("${run_packages[@]}")

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds, and runs every test suite. Every suite runs even
 # when an earlier one fails; the exit status is non-zero when any failed.
+#   bash scripts/test.sh           everything (what CI runs)
+#   bash scripts/test.sh --quick   the C++ and page unit tests only: no apt, no
+#                                  desktop, a minute or two on a machine set up once
 set -uo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --quick ]; then
+  bash scripts/build.sh || exit 1
+  ctest --test-dir build --output-on-failure -j 2 && node --test tests/page/
+  exit
+fi
 
 bash scripts/setup.sh || exit 1
 bash scripts/build.sh || exit 1

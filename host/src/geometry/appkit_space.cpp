@@ -31,31 +31,29 @@ double flipped(double y, double primary_height) {
 
 }  // namespace
 
-DevicePosition top_left_in_device_pixels(const PointRect& rect, double primary_height,
-                                         double scale) {
-  return {device_coordinate(rect.x * scale),
-          device_coordinate(flipped(rect.y + rect.height, primary_height) * scale)};
+DevicePosition top_left_in_device_pixels(const PointRect& rect, const DeviceSpace& space) {
+  return {device_coordinate(rect.x * space.scale),
+          device_coordinate(flipped(rect.y + rect.height, space.primary_height) * space.scale)};
 }
 
 Display display_from_screen(const PointRect& screen_frame, double primary_height, double scale) {
   Display display;
-  display.position = top_left_in_device_pixels(screen_frame, primary_height, scale);
+  display.position = top_left_in_device_pixels(screen_frame, {primary_height, scale});
   display.size = {device_length(screen_frame.width * scale),
                   device_length(screen_frame.height * scale)};
   display.scale_factor = scale;
   return display;
 }
 
-CursorPosition cursor_in_device_pixels(PointPosition location, double primary_height,
-                                       double scale) {
+CursorPosition cursor_in_device_pixels(PointPosition location, const DeviceSpace& space) {
   // The tracker divides by the scale again and wants the fractions kept.
-  return {location.x * scale, flipped(location.y, primary_height) * scale};
+  return {location.x * space.scale, flipped(location.y, space.primary_height) * space.scale};
 }
 
 PointRect frame_at_device_position(const PointRect& current, DevicePosition top_left,
-                                   double primary_height, double scale) {
-  const double top = flipped(top_left.y / scale, primary_height);
-  return {top_left.x / scale, top - current.height, current.width, current.height};
+                                   const DeviceSpace& space) {
+  const double top = flipped(top_left.y / space.scale, space.primary_height);
+  return {top_left.x / space.scale, top - current.height, current.width, current.height};
 }
 
 PointRect frame_with_device_size(const PointRect& current, DeviceSize size, double scale) {

@@ -5,8 +5,14 @@
 // backing scale factor. The shell: device pixels, origin at the top-left
 // corner of the primary screen, y downwards (shell/shell.hpp).
 //
-// A point converts with the scale factor of the screen it lies on; the
-// primary screen's height (in points) flips the y axis.
+// AppKit has no device-pixel space that spans screens of different scales,
+// so the shell's space is AppKit's, flipped at the primary screen's height
+// and multiplied by one scale factor for every point of the desktop: the
+// overlay window's. The window's position and the pointer are both given in
+// that space, and the tracker's division by the window's factor gives back
+// points (the page's CSS pixels) wherever the pointer is. Scaling the pointer
+// by the factor of the screen it is on instead would put a pointer on a 1x
+// monitor inside an overlay on a 2x screen.
 #pragma once
 
 #include "shell/shell.hpp"
@@ -28,18 +34,25 @@ struct PointPosition {
   bool operator==(const PointPosition&) const = default;
 };
 
-// The top-left corner of a rectangle (a window's frame, a screen's frame),
-// in device pixels of the shell's space.
-DevicePosition top_left_in_device_pixels(const PointRect& rect, double primary_height,
-                                         double scale);
-// A screen's frame as a Display's position and size.
+// One device-pixel space: AppKit's points flipped at the primary screen's
+// height (in points) and multiplied by `scale`. The backend's window
+// operations and its pointer use the overlay window's backing scale factor;
+// a Display is given in the space of a window on that screen (its own scale).
+struct DeviceSpace {
+  double primary_height = 0;
+  double scale = 1;
+};
+
+// The top-left corner of a rectangle (a window's frame, a screen's frame).
+DevicePosition top_left_in_device_pixels(const PointRect& rect, const DeviceSpace& space);
+// A screen's frame as a Display's position and size, at the screen's scale.
 Display display_from_screen(const PointRect& screen_frame, double primary_height, double scale);
-// The pointer (NSEvent.mouseLocation) in device pixels of the shell's space.
-CursorPosition cursor_in_device_pixels(PointPosition location, double primary_height, double scale);
+// The pointer (NSEvent.mouseLocation), on whichever screen it is.
+CursorPosition cursor_in_device_pixels(PointPosition location, const DeviceSpace& space);
 // `current` moved so that its top-left corner lies at a device-pixel
 // position; its size is kept.
 PointRect frame_at_device_position(const PointRect& current, DevicePosition top_left,
-                                   double primary_height, double scale);
+                                   const DeviceSpace& space);
 // `current` resized to a device-pixel size, its top-left corner kept where
 // it is (in AppKit's y-up space that moves the bottom edge).
 PointRect frame_with_device_size(const PointRect& current, DeviceSize size, double scale);

@@ -34,7 +34,7 @@ TEST(AppKitSpace, ScreensBecomeDisplaysAtTheirTopLeftCorner) {
     EXPECT_EQ(display.position, c.position);
     EXPECT_EQ(display.size, c.size);
     EXPECT_EQ(display.scale_factor, c.scale);
-    EXPECT_EQ(top_left_in_device_pixels(c.frame, kPrimaryHeight, c.scale), c.position);
+    EXPECT_EQ(top_left_in_device_pixels(c.frame, {kPrimaryHeight, c.scale}), c.position);
   }
 }
 
@@ -46,7 +46,7 @@ TEST(AppKitSpace, LayingTheOverlayOverADisplayGivesTheScreensFrame) {
     SCOPED_TRACE(c.name);
     const Display display = display_from_screen(c.frame, kPrimaryHeight, c.scale);
     const PointRect moved =
-        frame_at_device_position(created, display.position, kPrimaryHeight, c.scale);
+        frame_at_device_position(created, display.position, {kPrimaryHeight, c.scale});
     EXPECT_EQ(moved.width, created.width);
     EXPECT_EQ(moved.height, created.height);
     EXPECT_EQ(frame_with_device_size(moved, display.size, c.scale), c.frame);
@@ -68,7 +68,7 @@ TEST(AppKitSpace, TheMouseLocationFlipsAndScales) {
       {{100, 1900}, 1, 100, -1000},       // on the screen above
   };
   for (const Case& c : cases) {
-    const CursorPosition cursor = cursor_in_device_pixels(c.location, kPrimaryHeight, c.scale);
+    const CursorPosition cursor = cursor_in_device_pixels(c.location, {kPrimaryHeight, c.scale});
     EXPECT_DOUBLE_EQ(cursor.x, c.x) << c.location.x << "," << c.location.y;
     EXPECT_DOUBLE_EQ(cursor.y, c.y) << c.location.x << "," << c.location.y;
   }
@@ -80,8 +80,9 @@ TEST(AppKitSpace, ADevicePositionSurvivesTheTripThroughAFrame) {
     for (DevicePosition position :
          {DevicePosition{0, 0}, DevicePosition{-1440, 0}, DevicePosition{-2561, -1081},
           DevicePosition{1, 1799}, DevicePosition{12345, -7}}) {
-      const PointRect frame = frame_at_device_position(current, position, kPrimaryHeight, scale);
-      EXPECT_EQ(top_left_in_device_pixels(frame, kPrimaryHeight, scale), position)
+      const DeviceSpace space{kPrimaryHeight, scale};
+      const PointRect frame = frame_at_device_position(current, position, space);
+      EXPECT_EQ(top_left_in_device_pixels(frame, space), position)
           << "scale " << scale << " at " << position.x << "," << position.y;
     }
   }
@@ -91,8 +92,8 @@ TEST(AppKitSpace, ResizingKeepsTheTopLeftCorner) {
   const PointRect current{-700, 250, 1920, 1080};
   const PointRect resized = frame_with_device_size(current, {2000, 1000}, 2);
   EXPECT_EQ(resized, (PointRect{-700, 830, 1000, 500}));
-  EXPECT_EQ(top_left_in_device_pixels(resized, kPrimaryHeight, 2),
-            top_left_in_device_pixels(current, kPrimaryHeight, 2));
+  EXPECT_EQ(top_left_in_device_pixels(resized, {kPrimaryHeight, 2}),
+            top_left_in_device_pixels(current, {kPrimaryHeight, 2}));
 }
 
 TEST(AppKitSpace, EdgesBetweenPixelsGoToTheNearestHalvesAwayFromZero) {
@@ -107,7 +108,7 @@ TEST(AppKitSpace, EdgesBetweenPixelsGoToTheNearestHalvesAwayFromZero) {
       {{-10.25, 0, 10, 900.25}, {-21, -1}},  // -20.5, -0.5
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(top_left_in_device_pixels(c.frame, kPrimaryHeight, 2), c.position)
+    EXPECT_EQ(top_left_in_device_pixels(c.frame, {kPrimaryHeight, 2}), c.position)
         << c.frame.x << "," << c.frame.y;
   }
 }

@@ -165,14 +165,19 @@ std::shared_ptr<Window> MacShell::window(std::string_view label) {
 }
 
 Result<CursorPosition> MacShell::cursor_position() {
-  return main_queue_.call([]() -> Result<CursorPosition> {
-    const NSPoint location = [NSEvent mouseLocation];
-    Result<double> primary_height = primary_screen_height();
-    if (!primary_height) {
-      return primary_height.error();
+  return main_queue_.call([&]() -> Result<CursorPosition> {
+    // In the overlay window's space, on whichever screen the pointer is: the
+    // tracker subtracts the window's position, given in that same space, and
+    // divides by the window's factor. The factor of the screen under the
+    // pointer would put a pointer on a 1x monitor inside an overlay on a 2x
+    // screen.
+    Result<geometry::DeviceSpace> space =
+        main_window_ ? main_window_->device_space() : device_space_of(nil);
+    if (!space) {
+      return space.error();
     }
-    return geometry::cursor_in_device_pixels({location.x, location.y}, *primary_height,
-                                             scale_factor_at(location));
+    const NSPoint location = [NSEvent mouseLocation];
+    return geometry::cursor_in_device_pixels({location.x, location.y}, *space);
   });
 }
 

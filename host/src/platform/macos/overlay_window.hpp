@@ -11,6 +11,7 @@
 
 #include "app_config.hpp"
 #include "bridge/page_mailbox.hpp"
+#include "geometry/appkit_space.hpp"
 #include "main_queue.hpp"
 #include "shell/shell.hpp"
 
@@ -36,6 +37,10 @@ class OverlayWindow final : public Window, private bridge::PageView {
   Result<DevicePosition> outer_position() override;
   Result<double> scale_factor() override;
   Status send(std::string_view event, std::string_view json_payload) override;
+
+  // Main thread. The space in which this window's position is given, and
+  // the one the shell gives the pointer in, so that the two subtract.
+  Result<geometry::DeviceSpace> device_space() const;
 
  private:
   OverlayWindow(MainQueue& main_queue, NSURL* page_url);

@@ -175,14 +175,18 @@ Result<std::optional<Display>> OverlayWindow::current_display() {
   });
 }
 
+Result<geometry::DeviceSpace> OverlayWindow::device_space() const {
+  return device_space_of(window_);
+}
+
 Status OverlayWindow::set_position(DevicePosition position) {
   return main_queue_.call([&]() -> Status {
-    Result<double> primary_height = primary_screen_height();
-    if (!primary_height) {
-      return primary_height.error();
+    Result<geometry::DeviceSpace> space = device_space();
+    if (!space) {
+      return space.error();
     }
-    const geometry::PointRect frame = geometry::frame_at_device_position(
-        point_rect([window_ frame]), position, *primary_height, [window_ backingScaleFactor]);
+    const geometry::PointRect frame =
+        geometry::frame_at_device_position(point_rect([window_ frame]), position, *space);
     [window_ setFrame:ns_rect(frame) display:YES];
     return success();
   });
@@ -202,12 +206,11 @@ Status OverlayWindow::set_size(DeviceSize size) {
 
 Result<DevicePosition> OverlayWindow::outer_position() {
   return main_queue_.call([&]() -> Result<DevicePosition> {
-    Result<double> primary_height = primary_screen_height();
-    if (!primary_height) {
-      return primary_height.error();
+    Result<geometry::DeviceSpace> space = device_space();
+    if (!space) {
+      return space.error();
     }
-    return geometry::top_left_in_device_pixels(point_rect([window_ frame]), *primary_height,
-                                               [window_ backingScaleFactor]);
+    return geometry::top_left_in_device_pixels(point_rect([window_ frame]), *space);
   });
 }
 

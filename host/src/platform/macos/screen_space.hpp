@@ -1,6 +1,6 @@
 // What the shared conversions (geometry/appkit_space.hpp) need from AppKit:
-// the primary screen's height, the scale factor under a point, and NSRect in
-// and out. Objective-C++ only; main thread only, as all of AppKit's screens.
+// the primary screen's height, the device-pixel space of a window, and NSRect
+// in and out. Objective-C++ only; main thread only, as all of AppKit's screens.
 #pragma once
 
 #import <AppKit/AppKit.h>
@@ -14,9 +14,11 @@ namespace petalune::macos {
 // bottom-left corner is AppKit's origin. An error when there is no screen.
 Result<double> primary_screen_height();
 
-// The backing scale factor of the screen under a point of AppKit's screen
-// space; the primary screen's when the point lies on none.
-double scale_factor_at(NSPoint point);
+// The device-pixel space of a window: the primary screen's height and the
+// window's own backing scale factor, for every point of the desktop (the
+// pointer on another screen included). Without a window, the primary
+// screen's factor. An error when there is no screen.
+Result<geometry::DeviceSpace> device_space_of(NSWindow* _Nullable window);
 
 geometry::PointRect point_rect(NSRect rect);
 NSRect ns_rect(const geometry::PointRect& rect);

@@ -11,18 +11,14 @@ Result<double> primary_screen_height() {
   return static_cast<double>([screens[0] frame].size.height);
 }
 
-double scale_factor_at(NSPoint point) {
-  NSArray<NSScreen*>* screens = [NSScreen screens];
-  for (NSScreen* screen in screens) {
-    // Edges included: the pointer can rest on a screen's top edge, which
-    // NSPointInRect leaves out.
-    const NSRect frame = [screen frame];
-    if (point.x >= NSMinX(frame) && point.x <= NSMaxX(frame) && point.y >= NSMinY(frame) &&
-        point.y <= NSMaxY(frame)) {
-      return static_cast<double>([screen backingScaleFactor]);
-    }
+Result<geometry::DeviceSpace> device_space_of(NSWindow* _Nullable window) {
+  Result<double> primary_height = primary_screen_height();
+  if (!primary_height) {
+    return primary_height.error();
   }
-  return screens.count > 0 ? static_cast<double>([screens[0] backingScaleFactor]) : 1.0;
+  const CGFloat scale =
+      window != nil ? [window backingScaleFactor] : [[NSScreen screens][0] backingScaleFactor];
+  return geometry::DeviceSpace{*primary_height, static_cast<double>(scale)};
 }
 
 geometry::PointRect point_rect(NSRect rect) {

@@ -2,7 +2,27 @@
 // as Apple documents them.
 #pragma once
 
+// GNUstep declares NSApplicationActivationPolicy as a plain NSInteger, so
+// any integer would pass; Apple's is an NS_ENUM, which C++ does not make from
+// an integer. GNUstep's names are moved aside while its headers are read
+// (it uses them only in NSRunningApplication), and Apple's declared below.
+#define NSApplicationActivationPolicy GSApplicationActivationPolicy
+#define NSApplicationActivationPolicyRegular GSApplicationActivationPolicyRegular
+#define NSApplicationActivationPolicyAccessory GSApplicationActivationPolicyAccessory
+#define NSApplicationActivationPolicyProhibited GSApplicationActivationPolicyProhibited
+
 #include_next <AppKit/AppKit.h>
+
+#undef NSApplicationActivationPolicy
+#undef NSApplicationActivationPolicyRegular
+#undef NSApplicationActivationPolicyAccessory
+#undef NSApplicationActivationPolicyProhibited
+
+typedef NS_ENUM(NSInteger, NSApplicationActivationPolicy) {
+  NSApplicationActivationPolicyRegular,
+  NSApplicationActivationPolicyAccessory,
+  NSApplicationActivationPolicyProhibited,
+};
 
 NS_ASSUME_NONNULL_BEGIN
 
@@ -27,7 +47,7 @@ static const NSCompositingOperation NSCompositingOperationCopy = NSCompositeCopy
 static const NSCompositingOperation NSCompositingOperationSourceOver = NSCompositeSourceOver;
 
 @interface NSStatusItem (PetaluneCheckButton)
-@property(readonly, strong, nullable) NSStatusBarButton* button;
+@property(readonly, strong, nullable) NSStatusBarButton* button API_AVAILABLE(macos(10.10));
 @end
 
 // `template` is a C++ keyword, so Objective-C++ reaches the property through
@@ -38,7 +58,7 @@ static const NSCompositingOperation NSCompositingOperationSourceOver = NSComposi
 @end
 
 @interface NSScreen (PetaluneCheckName)
-@property(readonly, copy) NSString* localizedName;
+@property(readonly, copy) NSString* localizedName API_AVAILABLE(macos(10.15));
 @end
 
 // GNUstep types menu items as id<NSMenuItem>; Apple returns NSMenuItem.

@@ -15,10 +15,18 @@
 #undef NS_UNAVAILABLE
 #define NS_UNAVAILABLE __attribute__((unavailable))
 
-// Apple's availability markup. Clang ignores macOS availability when the
-// target is Linux, so the check cannot tell guarded from unguarded uses.
-#ifndef API_AVAILABLE
-#define API_AVAILABLE(...)
-#endif
+// Apple's availability markup, API_AVAILABLE(macos(12.0)) or with more
+// platforms, as clang's availability attribute: the check parses for macOS
+// at the bundle's deployment target, so a use of newer API outside an
+// @available check is an error, as in the real build. Only the macOS
+// version matters here; the other platforms' are dropped.
+#undef API_AVAILABLE
+#define PETALUNE_AVAILABLE_macos(version) __attribute__((availability(macos, introduced = version)))
+#define PETALUNE_AVAILABLE_ios(version)
+#define PETALUNE_AVAILABLE_1(a) PETALUNE_AVAILABLE_##a
+#define PETALUNE_AVAILABLE_2(a, b) PETALUNE_AVAILABLE_##a PETALUNE_AVAILABLE_##b
+#define PETALUNE_AVAILABLE_PICK(_1, _2, name, ...) name
+#define API_AVAILABLE(...) \
+  PETALUNE_AVAILABLE_PICK(__VA_ARGS__, PETALUNE_AVAILABLE_2, PETALUNE_AVAILABLE_1)(__VA_ARGS__)
 
 #import <CoreGraphics/CoreGraphics.h>

@@ -28,6 +28,7 @@ typedef NS_ENUM(NSInteger, WKUserScriptInjectionTime) {
 - (void)removeAllUserScripts;
 @end
 
+API_AVAILABLE(macos(10.13))
 @protocol WKURLSchemeTask <NSObject>
 @property(nonatomic, readonly, copy) NSURLRequest* request;
 - (void)didReceiveResponse:(NSURLResponse*)response;
@@ -36,6 +37,7 @@ typedef NS_ENUM(NSInteger, WKUserScriptInjectionTime) {
 - (void)didFailWithError:(NSError*)error;
 @end
 
+API_AVAILABLE(macos(10.13))
 @protocol WKURLSchemeHandler <NSObject>
 - (void)webView:(WKWebView*)webView startURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask;
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)urlSchemeTask;
@@ -44,8 +46,9 @@ typedef NS_ENUM(NSInteger, WKUserScriptInjectionTime) {
 @interface WKWebViewConfiguration : NSObject <NSCopying>
 @property(nonatomic, strong) WKUserContentController* userContentController;
 - (void)setURLSchemeHandler:(nullable id<WKURLSchemeHandler>)urlSchemeHandler
-               forURLScheme:(NSString*)urlScheme;
-- (nullable id<WKURLSchemeHandler>)urlSchemeHandlerForURLScheme:(NSString*)urlScheme;
+               forURLScheme:(NSString*)urlScheme API_AVAILABLE(macos(10.13));
+- (nullable id<WKURLSchemeHandler>)urlSchemeHandlerForURLScheme:(NSString*)urlScheme
+    API_AVAILABLE(macos(10.13));
 @end
 
 typedef NS_ENUM(NSInteger, WKNavigationActionPolicy) {
@@ -75,7 +78,7 @@ typedef NS_ENUM(NSInteger, WKNavigationActionPolicy) {
 - (void)webView:(WKWebView*)webView
     didFailNavigation:(null_unspecified WKNavigation*)navigation
             withError:(NSError*)error;
-- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView;
+- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView API_AVAILABLE(macos(10.11));
 @end
 
 @interface WKWebView : NSView
