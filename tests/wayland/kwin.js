@@ -164,4 +164,15 @@ async function runKwinScript(session, source) {
   return { unload: () => kwinCall(session, 'unloadScript', name) };
 }
 
-module.exports = { startKwin, startPointer, screenshot, runKwinScript };
+// A StatusNotifierWatcher, as Plasma's panel brings one (KWin alone has
+// none): items() lists the items registered with it.
+async function startStatusWatcher(session) {
+  const tool = await buildTool(session, 'sni-watcher', 'sni_watcher.c');
+  const child = spawn(tool, [], { env: session.env, stdio: ['ignore', 'pipe', 'ignore'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  await waitFor(() => output.startsWith('ready\n'), { timeout: 10000, what: 'the StatusNotifierWatcher' });
+  return { items: () => output.split('\n').slice(1).filter(Boolean), stop: () => stopProcess(child) };
+}
+
+module.exports = { startKwin, startPointer, screenshot, runKwinScript, startStatusWatcher };

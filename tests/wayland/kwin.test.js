@@ -7,12 +7,13 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startKwin, startPointer, screenshot, runKwinScript } = require('./kwin');
+const { startKwin, startPointer, screenshot, runKwinScript, startStatusWatcher } = require('./kwin');
 const { startClient, clicksOf, petalPixels, whitePixels, below, middle, pointAt } = require('./scene');
 const { startPetalune } = require('../e2e/petalune');
 const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
 
 let session;
+let watcher;
 let pointer;
 let app;
 const clients = [];
@@ -50,6 +51,7 @@ test.before(async () => {
   await sleep(1000);
   await tileWindows();
   pointer = await startPointer(session);
+  watcher = await startStatusWatcher(session);
   app = await startPetalune(session, { bus: session.env.DBUS_SESSION_BUS_ADDRESS, user: session.user,
     settings: '{"night": false, "mode": "aruvel", "focus": "play"}' });
 });
@@ -57,6 +59,7 @@ test.before(async () => {
 test.after(async () => {
   await app?.stop();
   await pointer?.stop();
+  await watcher?.stop();
   for (const child of clients) await stopProcess(child);
   await session?.stop();
 });
@@ -155,11 +158,14 @@ test('a full-screen native or X window hides the overlay until it leaves full sc
   }
 });
 
-// KWin alone runs no StatusNotifierWatcher (Plasma's panel brings it), so
-// nothing draws the icon here; the item and its menu are on KWin's session
-// bus, and the menu works while the overlay is up.
-test('the status menu is on the desktop\'s session bus and its entries act', async () => {
+// KWin alone runs no StatusNotifierWatcher: Plasma's panel brings it, and
+// its tray draws the registered items. With a watcher of the test's own in
+// its place, the item registers as it would with Plasma's, and the menu that
+// the tray would open works while the overlay is up.
+test('the status item registers with the desktop\'s StatusNotifierWatcher and its menu acts', async () => {
   assert.ok(await app.findMenu());
+  await waitFor(() => watcher.items().some((item) => item.startsWith(app.busName)),
+    { timeout: 10000, what: `the item of ${app.busName} among ${watcher.items()}` });
   await app.click('Magic');
   await waitFor(async () => (await app.pageState()).mode === 'magic', { timeout: 10000, what: 'the page to switch to magic' });
 });
