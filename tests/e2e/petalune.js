@@ -50,7 +50,7 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   if (bus) {
     env.DBUS_SESSION_BUS_ADDRESS = bus;
     const [command, args] = user
-      ? ['setpriv', [`--reuid=${user}`, `--regid=${groupOf(user)}`, '--clear-groups', binary]]
+      ? ['setpriv', [`--reuid=${idOf(user, '-u')}`, `--regid=${idOf(user, '-g')}`, '--clear-groups', binary]]
       : [binary, []];
     // A process group of its own, led by the program itself (setpriv execs it).
     const session = spawn(command, args, { env, stdio: ['ignore', log, log], detached: true });
@@ -118,7 +118,7 @@ class Petalune {
   // The supervising parent: the child of dbus-run-session that runs our
   // binary, or the started process itself on a shared bus.
   get supervisorPid() {
-    if (commandOf(this.session.pid) === this.binary) return Promise.resolve(this.session.pid);
+    if (this.sharedBus) return Promise.resolve(this.session.pid);
     return waitFor(() => childrenOf(this.session.pid).find((pid) => commandOf(pid) === this.binary),
       { what: 'the program process' });
   }
@@ -241,13 +241,13 @@ class Petalune {
   }
 }
 
-function groupOf(user) {
-  return user === 'nobody' ? 'nogroup' : user;
+// A user's id (-u) or group id (-g).
+function idOf(user, which) {
+  return Number(execFileSync('id', [which, user]).toString());
 }
 
 function chownTree(folder, user) {
-  const id = Number(execFileSync('id', ['-u', user]).toString());
-  const group = Number(execFileSync('id', ['-g', user]).toString());
+  const [id, group] = [idOf(user, '-u'), idOf(user, '-g')];
   for (const entry of [folder, ...fs.readdirSync(folder, { recursive: true }).map((e) => path.join(folder, e))]) {
     fs.chownSync(entry, id, group);
   }
