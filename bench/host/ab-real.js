@@ -30,18 +30,6 @@ const SCENES = [
   { name: 'paused', enter: async (app) => { await app.click('停止'); } },
 ];
 
-// Counts the page's animation frames while it animates. A counter of its own
-// would keep frames coming while the page is paused, so it follows the
-// page's own frames: it wraps the frame callback the page asks for.
-const INSTALL_COUNTER = `(() => {
-  if (window.__benchFrames === undefined) {
-    window.__benchFrames = 0;
-    const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => request((t) => { window.__benchFrames += 1; callback(t); });
-  }
-  return true;
-})()`;
-
 function parseArguments(argv) {
   const options = { binaries: [], rounds: 3, seconds: 12, settle: 3, env: { a: {}, b: {} }, json: null };
   for (let i = 0; i < argv.length; i += 1) {
@@ -84,13 +72,13 @@ function ticksOf(groups) {
 async function measureScene(desktop, app, seconds) {
   // The web processes are looked up again: one may have been replaced.
   const groups = await processGroups(desktop, app);
-  const frames0 = await app.evaluate('window.__benchFrames');
+  const frames0 = await app.frameCount();
   const before = ticksOf(groups);
   const t0 = process.hrtime.bigint();
   await sleep(seconds * 1000);
   const after = ticksOf(groups);
   const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
-  const frames = (await app.evaluate('window.__benchFrames')) - frames0;
+  const frames = (await app.frameCount()) - frames0;
   const cores = {};
   let total = 0;
   for (const role of Object.keys(groups)) {
@@ -108,7 +96,7 @@ async function oneRun(binary, env, options) {
   let app;
   try {
     app = await startPetalune(desktop, { binary, extraEnv: env });
-    await app.evaluate(INSTALL_COUNTER);
+    await app.countFrames();
     const results = {};
     for (const scene of SCENES) {
       await scene.enter(app);

@@ -8,7 +8,6 @@
 
 #include "about_dialog.hpp"
 #include "child_process.hpp"
-#include "fullscreen_watch.hpp"
 #include "page_scheme.hpp"
 #include "png_image.hpp"
 #include "user_folders.hpp"
@@ -85,8 +84,8 @@ Status GtkShell::create_windows() {
     }
     main_window_ = OverlayWindow::create(window, web_context_, page_uri(window.page), main_thread_,
                                          web_view_observer_);
-    fullscreen_watch_ =
-        watch_fullscreen(gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())));
+    hiding_ = std::make_unique<OverlayHiding>(
+        gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())));
   }
   return success();
 }

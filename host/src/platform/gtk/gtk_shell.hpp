@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "app_config.hpp"
-#include "fullscreen_watch.hpp"
 #include "main_thread.hpp"
+#include "overlay_hiding.hpp"
 #include "overlay_window.hpp"
 #include "shell/shell.hpp"
 #include "status_menu.hpp"
@@ -63,7 +63,7 @@ class GtkShell final : public Shell {
   MainThread main_thread_;
   WebKitWebContext* web_context_ = nullptr;
   std::shared_ptr<OverlayWindow> main_window_;
-  std::unique_ptr<FullscreenWatch> fullscreen_watch_;
+  std::unique_ptr<OverlayHiding> hiding_;
   StatusMenu status_menu_;
   WebViewObserver web_view_observer_;
   ReadyHandler on_ready_;
