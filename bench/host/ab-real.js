@@ -19,8 +19,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { startDesktop } = require('../../tests/e2e/desktop');
 const { startPetalune } = require('../../tests/e2e/petalune');
-const { childrenOf, sleep, waitFor } = require('../../tests/e2e/processes');
-const { cpuTicks, TICKS_PER_SECOND, pairRatios, summary } = require('./measure');
+const { sleep } = require('../../tests/e2e/processes');
+const { TICKS_PER_SECOND, pairRatios, processGroups, summary, ticksOf } = require('./measure');
 
 // Each scene is reached from the one before it through the menu, as a user
 // would; the counter sees the page's own animation frames.
@@ -47,26 +47,6 @@ function parseArguments(argv) {
     throw new Error('usage: node bench/host/ab-real.js A_BINARY B_BINARY [--rounds N] [--seconds S]');
   }
   return options;
-}
-
-// Every process whose CPU a frame costs, grouped by role.
-async function processGroups(desktop, app) {
-  const host = await app.pid;
-  const engine = childrenOf(host);
-  return {
-    host: [host],
-    web: engine,
-    x: [desktop.pids.xvfb],
-    compositor: [desktop.pids.picom, desktop.pids.openbox],
-  };
-}
-
-function ticksOf(groups) {
-  const out = {};
-  for (const [role, pids] of Object.entries(groups)) {
-    out[role] = new Map(pids.map((pid) => [pid, cpuTicks(pid)]));
-  }
-  return out;
 }
 
 async function measureScene(desktop, app, seconds) {
