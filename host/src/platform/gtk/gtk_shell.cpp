@@ -85,7 +85,12 @@ Status GtkShell::create_windows() {
     main_window_ = OverlayWindow::create(window, web_context_, page_uri(window.page), main_thread_,
                                          web_view_observer_);
     hiding_ = std::make_unique<OverlayHiding>(
-        gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())));
+        gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())),
+        [window = std::weak_ptr<OverlayWindow>(main_window_)](bool shown) {
+          if (auto overlay = window.lock()) {
+            overlay->set_page_hidden(!shown);
+          }
+        });
   }
   return success();
 }

@@ -1,8 +1,11 @@
 #include "overlay_hiding.hpp"
 
+#include <utility>
+
 namespace petalune::gtk {
 
-OverlayHiding::OverlayHiding(GtkWidget* overlay) : overlay_(overlay) {
+OverlayHiding::OverlayHiding(GtkWidget* overlay, Changed changed)
+    : overlay_(overlay), changed_(std::move(changed)) {
   fullscreen_ = watch_fullscreen(
       overlay, [this](bool fullscreen) { set(HideReason::kFullScreenWindow, fullscreen); });
   blank_ = watch_screen_blank(overlay,
@@ -21,9 +24,11 @@ void OverlayHiding::set(HideReason reason, bool holds) {
     // Unmapped, not destroyed: the page and its scene live on.
     gtk_widget_hide(overlay_);
     hidden_ = true;
+    changed_(false);
   } else if (*shown && hidden_) {
     gtk_widget_show(overlay_);
     hidden_ = false;
+    changed_(true);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/hide_reasons.hpp"
@@ -18,8 +19,12 @@ namespace petalune::gtk {
 
 class OverlayHiding {
  public:
+  // Called on the main thread after the overlay was hidden (false) or
+  // shown again (true).
+  using Changed = std::function<void(bool shown)>;
+
   // Main thread, once the overlay is shown; it must outlive this object.
-  explicit OverlayHiding(GtkWidget* overlay);
+  OverlayHiding(GtkWidget* overlay, Changed changed);
   OverlayHiding(const OverlayHiding&) = delete;
   OverlayHiding& operator=(const OverlayHiding&) = delete;
 
@@ -27,6 +32,7 @@ class OverlayHiding {
   void set(HideReason reason, bool holds);
 
   GtkWidget* overlay_;
+  Changed changed_;
   HideReasons reasons_;
   bool hidden_ = false;  // hidden by us, so ours to show again
   // After the state they report into: they report while being made.
