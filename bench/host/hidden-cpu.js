@@ -10,7 +10,9 @@
 // the paused BEFORE build of the same pair (median [min, max] over pairs).
 //
 //   node bench/host/hidden-cpu.js BEFORE_BINARY AFTER_BINARY [--rounds N]
-//        [--seconds S] [--settle S] [--json FILE]
+//        [--seconds S] [--settle S] [--states paused,locked,...] [--json FILE]
+//
+// Paused is always measured: it is what the others are compared with.
 //
 // bench/host/build-revision.sh REV builds a revision and prints its binary.
 'use strict';
@@ -24,13 +26,14 @@ const { run, sleep } = require('../../tests/e2e/processes');
 const { TICKS_PER_SECOND, median, processGroups, ticksOf } = require('./measure');
 
 function parseArguments(argv) {
-  const options = { binaries: [], rounds: 2, seconds: 10, settle: 3, json: null };
+  const options = { binaries: [], rounds: 2, seconds: 10, settle: 3, states: null, json: null };
   for (let i = 0; i < argv.length; i += 1) {
     const arg = argv[i];
     if (arg === '--rounds') options.rounds = Number(argv[++i]);
     else if (arg === '--seconds') options.seconds = Number(argv[++i]);
     else if (arg === '--settle') options.settle = Number(argv[++i]);
     else if (arg === '--json') options.json = argv[++i];
+    else if (arg === '--states') options.states = new Set(['paused', ...argv[++i].split(',')]);
     else options.binaries.push(path.resolve(arg));
   }
   if (options.binaries.length !== 2) {
@@ -85,7 +88,7 @@ async function oneRun(binary, options) {
     await app.countFrames();
     client = await openClient(desktop, 'xev', ['-geometry', '400x300+100+100', '-name', 'video'], 'video');
     const results = {};
-    for (const state of states(desktop, app, client)) {
+    for (const state of states(desktop, app, client).filter((s) => !options.states || options.states.has(s.name))) {
       await state.enter();
       await sleep(options.settle * 1000);
       results[state.name] = await measure(desktop, app, options.seconds);
