@@ -26,10 +26,12 @@ class HideReasonsSequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(HideReasonsSequence, ChangesVisibilityOnlyAtTheFirstReasonAndAfterTheLast) {
   HideReasons reasons;
+  bool shown = true;
   for (std::size_t i = 0; i < GetParam().reports.size(); ++i) {
     const Report& report = GetParam().reports[i];
     EXPECT_EQ(reasons.set(report.reason, report.holds), report.change) << "report " << i;
-    EXPECT_EQ(reasons.shown(), report.change.value_or(reasons.shown())) << "report " << i;
+    shown = report.change.value_or(shown);
+    EXPECT_EQ(reasons.shown(), shown) << "report " << i;
     EXPECT_EQ(reasons.holds(report.reason), report.holds) << "report " << i;
   }
 }
