@@ -21,6 +21,8 @@ run_packages=(
   # Linux backend; on Wayland the overlay is a layer surface (gtk-layer-shell)
   # and the compositor is asked for layer-shell before GTK starts (libwayland)
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libgtk-layer-shell-dev libwayland-dev
+  # the X server's screen saver state
+  libxss-dev
   # Japanese glyphs for the menu labels and the about box
   fonts-ipafont-gothic
   # the site entry opens the browser through xdg-open
@@ -33,6 +35,8 @@ test_packages=(
   libgtest-dev libgmock-dev
   # end-to-end tests: display, window manager, compositor, input, inspection
   xvfb openbox picom xdotool x11-utils x11-apps dbus dbus-x11 imagemagick wmctrl
+  # a stand-in logind on a private bus (Debian's python with GObject's D-Bus)
+  python3-gi
   # a panel with a system tray, to show the status item's fallback icon
   tint2
   # openbox's XDG autostart runner (for the start-at-login test)

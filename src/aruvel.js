@@ -40,6 +40,7 @@ const state = {
   showNight: false,
   mode: 'aruvel',
   focus: 'normal',
+  calm: false, // the system asks for reduced motion: see calmMotion
   startTime: 0, // frame timestamp at scene time 0; 0 = no frame yet
   pausedAt: 0, // scene time reached when the last pause began
   animationFrame: 0,
@@ -171,11 +172,57 @@ const focusProfiles = Object.freeze({
   play: Object.freeze({ count: 1.58, alpha: 1.18, repel: 1.36, size: 1.12, speed: 1.18 }),
 });
 
+// Calm motion, for users whose system asks for reduced motion
+// (prefers-reduced-motion: reduce). Per mode, on top of the chosen strength:
+// `count` caps the share of the pool that shows (the quiet strength's share),
+// `speed` scales every step, `spin` the turning of blossoms, leaves and
+// sparks, `tempo` the sways, twinkles and wobbles (and the moon's swing),
+// `wind` how far the pointer steers the wind, and `carry` how much of the
+// pointer's own movement a pushed particle catches: none, so a flick of the
+// mouse sends no gust. The push away from the pointer keeps its force.
+const calmMotion = Object.freeze({
+  aruvel: Object.freeze({ count: 0.48, speed: 0.5, spin: 0.35, tempo: 0.5, wind: 0.3, carry: 0 }),
+  veridelle: Object.freeze({ count: 0.48, speed: 0.5, spin: 0.35, tempo: 0.5, wind: 0.3, carry: 0 }),
+  // Lights only wobble; their angle follows the tempo.
+  magic: Object.freeze({ count: 0.48, speed: 0.55, spin: 1, tempo: 0.4, wind: 0.3, carry: 0 }),
+  spark: Object.freeze({ count: 0.48, speed: 0.55, spin: 0.3, tempo: 0.4, wind: 0.3, carry: 0 }),
+});
+
+// Motion as the strength alone sets it. Every factor is 1, and a product
+// with 1 is exact, so the full-motion scene is drawn to the same pixels as
+// without these factors.
+const FULL_MOTION = Object.freeze({ spin: 1, tempo: 1, wind: 1, carry: 1 });
+
+function ownEntry(table, key, fallback) {
+  // Own keys only, so a name such as "toString" cannot reach Object's members.
+  return Object.prototype.hasOwnProperty.call(table, key) ? table[key] : table[fallback];
+}
+
+// The calm profiles: each strength with its mode's calm count and speed,
+// made once so that profile() stays a lookup.
+const calmProfiles = Object.freeze(
+  Object.fromEntries(
+    Object.entries(calmMotion).map(([mode, calm]) => [
+      mode,
+      Object.freeze(
+        Object.fromEntries(
+          Object.entries(focusProfiles).map(([focus, p]) => [
+            focus,
+            Object.freeze({ ...p, count: Math.min(p.count, calm.count), speed: p.speed * calm.speed }),
+          ]),
+        ),
+      ),
+    ]),
+  ),
+);
+
 function profile() {
-  // Own keys only, so a focus such as "toString" cannot reach Object's members.
-  return Object.prototype.hasOwnProperty.call(focusProfiles, state.focus)
-    ? focusProfiles[state.focus]
-    : focusProfiles.normal;
+  if (state.calm) return ownEntry(ownEntry(calmProfiles, state.mode, 'aruvel'), state.focus, 'normal');
+  return ownEntry(focusProfiles, state.focus, 'normal');
+}
+
+function motion() {
+  return state.calm ? ownEntry(calmMotion, state.mode, 'aruvel') : FULL_MOTION;
 }
 
 // Lets through the lowest indices of a pool, always the same particles.
@@ -199,8 +246,9 @@ function updatePointer(x, y) {
   // clamped: far outside the window the wind keeps growing with the distance.
   const nx = (x / Math.max(1, w) - 0.5) * 2;
   const ny = (y / Math.max(1, h) - 0.5) * 2;
-  state.windX = 0.55 + nx * 1.7;
-  state.windY = 0.32 - ny * 0.95;
+  const steer = motion().wind;
+  state.windX = 0.55 + nx * 1.7 * steer;
+  state.windY = 0.32 - ny * 0.95 * steer;
 }
 
 function applyPointerRepel(particle, radius, strength) {
@@ -215,8 +263,9 @@ function applyPointerRepel(particle, radius, strength) {
   const force = falloff * falloff * strength * profile().repel;
   const ux = dx / d;
   const uy = dy / d;
-  particle.vx += ux * force + pointer.vx * 0.035;
-  particle.vy += uy * force + pointer.vy * 0.035;
+  const carry = 0.035 * motion().carry;
+  particle.vx += ux * force + pointer.vx * carry;
+  particle.vy += uy * force + pointer.vy * carry;
   particle.spin += force * 0.012 * (ux >= 0 ? 1 : -1);
 }
 
@@ -449,7 +498,7 @@ class AruvelDrift {
     this.x += (this.vx + sway * 0.018 + state.windX * 0.28) * s;
     this.y +=
       (this.vy + Math.cos(time * this.orbitSpeed * 0.82 + this.phase) * 0.18 + state.windY * 0.2) * s;
-    this.rotation += this.spin + this.vx * 0.01;
+    this.rotation += (this.spin + this.vx * 0.01) * motion().spin;
     // No test at the top: fresh respawns start above the window.
     if (this.y > H() + 80 || this.x < -120 || this.x > W() + 140) this.reset(false);
   }
@@ -609,7 +658,7 @@ class SparkLine {
     const s = profile().speed;
     this.x += (this.vx + state.windX * 0.12 + Math.sin(time * 0.001 + this.phase) * 0.18) * s;
     this.y += (this.vy + state.windY * 0.05) * s;
-    this.rotation += this.spin;
+    this.rotation += this.spin * motion().spin;
     if (this.y < -90 || this.x < -140 || this.x > W() + 140) this.reset(false);
   }
 
@@ -1030,7 +1079,9 @@ function animate(timestamp) {
     ctx.clearRect(0, 0, W(), H());
     return;
   }
-  const time = timestamp - state.startTime;
+  // Scene time runs slower in calm motion: it only sets the phase of sways,
+  // twinkles and the moon's swing.
+  const time = (timestamp - state.startTime) * motion().tempo;
 
   // With the night sky on, the background holds the trees too.
   drawBackground(time);
@@ -1128,6 +1179,16 @@ async function setupHostEvents() {
   } catch (error) {
     console.warn('Petalune: the shell event interface is unavailable in this context', error);
   }
+}
+
+// The system's reduced-motion wish, now and whenever it changes.
+const reducedMotion =
+  typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+if (reducedMotion !== null) {
+  state.calm = reducedMotion.matches;
+  reducedMotion.addEventListener('change', (event) => {
+    state.calm = event.matches;
+  });
 }
 
 window.addEventListener('mousemove', (event) => updatePointer(event.clientX, event.clientY));

@@ -19,8 +19,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { startDesktop } = require('../../tests/e2e/desktop');
 const { startPetalune } = require('../../tests/e2e/petalune');
-const { childrenOf, sleep, waitFor } = require('../../tests/e2e/processes');
-const { cpuTicks, TICKS_PER_SECOND, pairRatios, summary } = require('./measure');
+const { sleep } = require('../../tests/e2e/processes');
+const { TICKS_PER_SECOND, pairRatios, processGroups, summary, ticksOf } = require('./measure');
 
 // Each scene is reached from the one before it through the menu, as a user
 // would; the counter sees the page's own animation frames.
@@ -29,18 +29,6 @@ const SCENES = [
   { name: 'magic+night', enter: async (app) => { await app.click('Magic'); await app.click('夜桜背景を表示'); } },
   { name: 'paused', enter: async (app) => { await app.click('停止'); } },
 ];
-
-// Counts the page's animation frames while it animates. A counter of its own
-// would keep frames coming while the page is paused, so it follows the
-// page's own frames: it wraps the frame callback the page asks for.
-const INSTALL_COUNTER = `(() => {
-  if (window.__benchFrames === undefined) {
-    window.__benchFrames = 0;
-    const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => request((t) => { window.__benchFrames += 1; callback(t); });
-  }
-  return true;
-})()`;
 
 function parseArguments(argv) {
   const options = { binaries: [], rounds: 3, seconds: 12, settle: 3, env: { a: {}, b: {} }, json: null };
@@ -61,36 +49,16 @@ function parseArguments(argv) {
   return options;
 }
 
-// Every process whose CPU a frame costs, grouped by role.
-async function processGroups(desktop, app) {
-  const host = await app.pid;
-  const engine = childrenOf(host);
-  return {
-    host: [host],
-    web: engine,
-    x: [desktop.pids.xvfb],
-    compositor: [desktop.pids.picom, desktop.pids.openbox],
-  };
-}
-
-function ticksOf(groups) {
-  const out = {};
-  for (const [role, pids] of Object.entries(groups)) {
-    out[role] = new Map(pids.map((pid) => [pid, cpuTicks(pid)]));
-  }
-  return out;
-}
-
 async function measureScene(desktop, app, seconds) {
   // The web processes are looked up again: one may have been replaced.
   const groups = await processGroups(desktop, app);
-  const frames0 = await app.evaluate('window.__benchFrames');
+  const frames0 = await app.frameCount();
   const before = ticksOf(groups);
   const t0 = process.hrtime.bigint();
   await sleep(seconds * 1000);
   const after = ticksOf(groups);
   const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
-  const frames = (await app.evaluate('window.__benchFrames')) - frames0;
+  const frames = (await app.frameCount()) - frames0;
   const cores = {};
   let total = 0;
   for (const role of Object.keys(groups)) {
@@ -108,7 +76,7 @@ async function oneRun(binary, env, options) {
   let app;
   try {
     app = await startPetalune(desktop, { binary, extraEnv: env });
-    await app.evaluate(INSTALL_COUNTER);
+    await app.countFrames();
     const results = {};
     for (const scene of SCENES) {
       await scene.enter(app);

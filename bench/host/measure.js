@@ -3,6 +3,7 @@
 'use strict';
 
 const fs = require('node:fs');
+const { childrenOf } = require('../../tests/e2e/processes');
 
 const TICKS_PER_SECOND = 100; // USER_HZ on Linux
 
@@ -15,6 +16,27 @@ function cpuTicks(pid) {
   } catch {
     return 0;
   }
+}
+
+// Every process whose CPU a frame costs, grouped by role: the program, its
+// web engine, the X server, the compositor and the window manager.
+async function processGroups(desktop, app) {
+  const host = await app.pid;
+  const engine = childrenOf(host);
+  return {
+    host: [host],
+    web: engine,
+    x: [desktop.pids.xvfb],
+    compositor: [desktop.pids.picom, desktop.pids.openbox],
+  };
+}
+
+function ticksOf(groups) {
+  const out = {};
+  for (const [role, pids] of Object.entries(groups)) {
+    out[role] = new Map(pids.map((pid) => [pid, cpuTicks(pid)]));
+  }
+  return out;
 }
 
 // sequence: [{ variant: 'a' | 'b', result: { [scene]: measurement } }] in run
@@ -54,4 +76,4 @@ function summary(values) {
   return `${f(median(finite))} [${f(Math.min(...finite))}, ${f(Math.max(...finite))}]`;
 }
 
-module.exports = { cpuTicks, TICKS_PER_SECOND, pairRatios, summary, median };
+module.exports = { cpuTicks, TICKS_PER_SECOND, pairRatios, processGroups, summary, median, ticksOf };

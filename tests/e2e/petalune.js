@@ -13,6 +13,18 @@ const REPO = path.resolve(__dirname, '../..');
 const BINARY = process.env.PETALUNE_E2E_BINARY || path.join(REPO, 'build/bin/petalune-e2e');
 const HOOK = ['--dest', 'com.petalune.TestHook', '--object-path', '/com/petalune/TestHook'];
 
+// Counts the page's animation frames in window.__benchFrames. A counter with
+// frame requests of its own would keep frames coming while the page wants
+// none, so it wraps the requests the page makes and counts their callbacks.
+const INSTALL_FRAME_COUNTER = `(() => {
+  if (window.__benchFrames === undefined) {
+    window.__benchFrames = 0;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((t) => { window.__benchFrames += 1; callback(t); });
+  }
+  return true;
+})()`;
+
 // dbus-run-session starts a private session bus and runs the program in it;
 // the little sh hands the bus address out on descriptor 3 so the test can
 // talk to the same bus, then becomes the program.
@@ -156,6 +168,16 @@ class Petalune {
   // Hides the overlay window and shows it again, as a hide reason does.
   hideAndShowOverlay() {
     return this.gdbus([...HOOK, '--method', 'com.petalune.TestHook.HideAndShowOverlay']);
+  }
+
+  // From the page's next frame request on, window.__benchFrames counts the
+  // frames the page draws; frameCount() reads it.
+  countFrames() {
+    return this.evaluate(INSTALL_FRAME_COUNTER);
+  }
+
+  frameCount() {
+    return this.evaluate('window.__benchFrames');
   }
 
   pageState() {

@@ -29,6 +29,7 @@ class Mailbox final : public PageMailbox, public std::enable_shared_from_this<Ma
   void load_started() override;
   void load_finished() override;
   void web_process_terminated() override;
+  void set_page_hidden(bool hidden) override;
   void close() override;
 
  private:
@@ -109,6 +110,11 @@ void Mailbox::load_started() {
   page_loaded_ = false;
   reloading_ = reloading_ || has_loaded_once_;
   delivered_.forget();
+}
+
+void Mailbox::set_page_hidden(bool hidden) {
+  std::lock_guard lock(mutex_);
+  delivered_.set_hidden(hidden);
 }
 
 void Mailbox::load_finished() {

@@ -56,6 +56,9 @@ class PageMailbox {
   virtual void load_started() = 0;
   virtual void load_finished() = 0;
   virtual void web_process_terminated() = 0;
+  // Main thread: the backend took the view off the screen (true) or put it
+  // back; the page draws no frames meanwhile.
+  virtual void set_page_hidden(bool hidden) = 0;
 
   // Main thread: the view is going away. Later sends fail; queued and
   // scheduled work is dropped without touching the view.

@@ -18,7 +18,7 @@ bool PausedCursorFilter::admit(std::string_view event, std::string_view json_pay
     return true;
   }
   if (json_payload == last_cursor_) {
-    if (paused_ && repeats_ >= 2) {
+    if ((paused_ || hidden_) && repeats_ >= 2) {
       return false;
     }
     repeats_ = repeats_ < 2 ? repeats_ + 1 : 2;
@@ -29,8 +29,17 @@ bool PausedCursorFilter::admit(std::string_view event, std::string_view json_pay
   return true;
 }
 
+void PausedCursorFilter::set_hidden(bool hidden) {
+  hidden_ = hidden;
+  if (!hidden_) {
+    repeats_ = 0;
+  }
+}
+
 void PausedCursorFilter::forget() {
+  const bool hidden = hidden_;
   *this = PausedCursorFilter();
+  hidden_ = hidden;
 }
 
 }  // namespace petalune::bridge

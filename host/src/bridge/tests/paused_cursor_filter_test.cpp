@@ -72,6 +72,37 @@ TEST(PausedCursorFilter, APauseMidMovementStillDeliversTheStopAndAFreshPageStart
                        });
 }
 
+// Off the screen the page draws no frames either: the same reports go.
+TEST(PausedCursorFilter, AHiddenPageIsSparedLikeAPausedOneAndHiddenOutlastsAReload) {
+  PausedCursorFilter filter;
+  expect_steps(filter, {{kCursor, "[3,4]", true}, {kCursor, "[3,4]", true}});
+  filter.set_hidden(true);
+  expect_steps(filter, {{kCursor, "[3,4]", false}, {kCursor, "[3,5]", true}});
+  filter.forget();  // reloaded while hidden: still hidden, but knows nothing
+  expect_steps(filter, {
+                           {kCursor, "[3,5]", true},
+                           {kCursor, "[3,5]", true},
+                           {kCursor, "[3,5]", false},
+                           // A pause and its end while hidden: still hidden.
+                           {kPaused, "true", true},
+                           {kPaused, "false", true},
+                           {kCursor, "[3,5]", true},
+                           {kCursor, "[3,5]", true},
+                           {kCursor, "[3,5]", false},
+                       });
+  // Back on the screen the next report goes through though it repeats, and
+  // a running, shown page gets every report again.
+  filter.set_hidden(false);
+  expect_steps(filter,
+               {{kCursor, "[3,5]", true}, {kCursor, "[3,5]", true}, {kCursor, "[3,5]", true}});
+  // Shown again while still paused: paused alone keeps sparing it.
+  expect_steps(filter, {{kPaused, "true", true}});
+  filter.set_hidden(true);
+  filter.set_hidden(false);
+  expect_steps(filter,
+               {{kCursor, "[3,5]", true}, {kCursor, "[3,5]", true}, {kCursor, "[3,5]", false}});
+}
+
 TEST(PausedCursorFilter, OnlyTheHostsOwnTrueCountsAsAPause) {
   for (const char* payload : {"1", "\"yes\"", "false", "null"}) {
     PausedCursorFilter filter;

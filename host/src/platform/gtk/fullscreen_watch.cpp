@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace petalune::gtk {
@@ -53,8 +54,8 @@ std::vector<unsigned long> read_list_property(GdkDisplay* display, Window window
 
 }  // namespace
 
-FullscreenWatch::FullscreenWatch(GtkWidget* overlay)
-    : overlay_(overlay), display_(gtk_widget_get_display(overlay)) {
+FullscreenWatch::FullscreenWatch(GtkWidget* overlay, Report report)
+    : report_(std::move(report)), display_(gtk_widget_get_display(overlay)) {
   GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(overlay));
   root_ = GDK_WINDOW_XID(root);
   // Through GDK, which keeps its own events on the root window in its mask.
@@ -126,15 +127,7 @@ bool FullscreenWatch::active_is_fullscreen() const {
 }
 
 void FullscreenWatch::update() {
-  const bool cover = active_is_fullscreen();
-  if (cover && !hidden_ && gtk_widget_get_visible(overlay_)) {
-    // Unmapped, not destroyed: the page and its scene live on.
-    gtk_widget_hide(overlay_);
-    hidden_ = true;
-  } else if (!cover && hidden_) {
-    gtk_widget_show(overlay_);
-    hidden_ = false;
-  }
+  report_(active_is_fullscreen());
 }
 
 GdkFilterReturn FullscreenWatch::on_x_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
@@ -170,11 +163,12 @@ GdkFilterReturn FullscreenWatch::on_x_event(GdkXEvent* xevent, GdkEvent*, gpoint
   return GDK_FILTER_CONTINUE;
 }
 
-std::unique_ptr<FullscreenWatch> watch_fullscreen(GtkWidget* overlay) {
+std::unique_ptr<FullscreenWatch> watch_fullscreen(GtkWidget* overlay,
+                                                  FullscreenWatch::Report report) {
   if (overlay == nullptr || !GDK_IS_X11_DISPLAY(gtk_widget_get_display(overlay))) {
     return nullptr;
   }
-  return std::make_unique<FullscreenWatch>(overlay);
+  return std::make_unique<FullscreenWatch>(overlay, std::move(report));
 }
 
 }  // namespace petalune::gtk

@@ -8,7 +8,6 @@
 
 #include "about_dialog.hpp"
 #include "child_process.hpp"
-#include "fullscreen_watch.hpp"
 #include "page_scheme.hpp"
 #include "png_image.hpp"
 #include "session_probe.hpp"
@@ -90,8 +89,13 @@ Status GtkShell::create_windows() {
     main_window_ = OverlayWindow::create(window, web_context_, page_uri(window.page), main_thread_,
                                          web_view_observer_,
                                          overlay_.host == session::OverlayHost::layer_shell);
-    fullscreen_watch_ =
-        watch_fullscreen(gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())));
+    hiding_ = std::make_unique<OverlayHiding>(
+        gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())),
+        [window = std::weak_ptr<OverlayWindow>(main_window_)](bool shown) {
+          if (auto overlay = window.lock()) {
+            overlay->set_page_hidden(!shown);
+          }
+        });
   }
   if (overlay_.host == session::OverlayHost::layer_shell) {
     kwin_cursor_ = KwinCursor::start();

@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "app_config.hpp"
-#include "fullscreen_watch.hpp"
 #include "kwin_cursor.hpp"
 #include "main_thread.hpp"
+#include "overlay_hiding.hpp"
 #include "overlay_window.hpp"
 #include "session/overlay_host.hpp"
 #include "shell/shell.hpp"
@@ -67,7 +67,7 @@ class GtkShell final : public Shell {
   MainThread main_thread_;
   WebKitWebContext* web_context_ = nullptr;
   std::shared_ptr<OverlayWindow> main_window_;
-  std::unique_ptr<FullscreenWatch> fullscreen_watch_;
+  std::unique_ptr<OverlayHiding> hiding_;
   // Layer-shell mode under KWin: the pointer as KWin reports it. Other
   // Wayland compositors tell a client nothing of the pointer.
   std::unique_ptr<KwinCursor> kwin_cursor_;

@@ -42,6 +42,8 @@ class OverlayWindow final : public Window,
   Status send(std::string_view event, std::string_view json_payload) override;
 
   WebKitWebView* web_view() const { return view_; }
+  // Main thread: the window was taken off the screen or put back.
+  void set_page_hidden(bool hidden) { mailbox_->set_page_hidden(hidden); }
 
  private:
   OverlayWindow(MainThread& main_thread, std::string page_uri, bool layer_surface);

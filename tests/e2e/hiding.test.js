@@ -1,0 +1,144 @@
+// While nothing of the overlay can be seen the page draws no frames: paused,
+// over a full-screen window, with the screen blanked by the X server (its
+// screen saver, which Xorg also turns on when the display powers down; Xvfb
+// has no power states to try), behind the desktop's lock screen (GNOME's and
+// the freedesktop screen saver's signals) and while logind marks the session
+// locked. Each time the frames stop, the particles stand where they were, and
+// the frames come again once the state ends. The frames are the page's own:
+// the counter wraps the page's frame requests.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const path = require('node:path');
+const readline = require('node:readline');
+const { startDesktop, openClient } = require('./desktop');
+const { startPetalune } = require('./petalune');
+const { run, sleep, waitFor, stopProcess } = require('./processes');
+
+// Long enough for several frames even at the 2-6 fps of a loaded machine.
+const STILL_MS = 2500;
+
+// A bus of our own standing in for the system bus, with a stand-in logind.
+async function startFakeLogind(t) {
+  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  t.after(() => stopProcess(bus));
+  const address = (await new Promise((resolve) => readline.createInterface({ input: bus.stdout }).once('line', resolve))).trim();
+  // Debian's python, which has the GObject bindings.
+  const logind = spawn('/usr/bin/python3', [path.join(__dirname, 'support/fake-logind.py')],
+    { env: { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: address }, stdio: ['pipe', 'pipe', 'inherit'] });
+  t.after(() => stopProcess(logind));
+  const lines = readline.createInterface({ input: logind.stdout });
+  const said = [];
+  lines.on('line', (line) => said.push(line));
+  await waitFor(() => said.includes('ready'), { what: 'the stand-in logind' });
+  const set = async (state) => {
+    const count = said.length;
+    logind.stdin.write(`${state === 'locked' ? 'lock' : 'unlock'}\n`);
+    await waitFor(() => said.length > count, { what: `the stand-in logind to say ${state}` });
+  };
+  return { address, set };
+}
+
+// The overlay: of the program's windows named Petalune (GTK adds an unmapped
+// leader window), the unmanaged one.
+async function overlayWindow(desktop, app) {
+  const found = await run('xdotool', ['search', '--pid', String(await app.pid), '--name', '^Petalune$'], { env: desktop.env });
+  for (const id of found.stdout.trim().split('\n')) {
+    const info = (await run('xwininfo', ['-id', id], { env: desktop.env })).stdout;
+    if (/Override Redirect State: yes/.test(info)) return id;
+  }
+  throw new Error(`no overlay window among ${found.stdout}`);
+}
+
+async function mapState(desktop, id) {
+  const info = (await run('xwininfo', ['-id', id], { env: desktop.env })).stdout;
+  return /Map State: (\S+)/.exec(info)[1];
+}
+
+function waitForMapState(desktop, id, wanted) {
+  return waitFor(async () => (await mapState(desktop, id)) === wanted,
+    { timeout: 15000, interval: 100, what: `the overlay to be ${wanted}` });
+}
+
+test('the page draws no frames while nothing of it shows, and draws on from where it stood', async (t) => {
+  const desktop = await startDesktop();
+  t.after(() => desktop.stop());
+  const logind = await startFakeLogind(t);
+  const app = await startPetalune(desktop, { extraEnv: { DBUS_SYSTEM_BUS_ADDRESS: logind.address } });
+  t.after(() => app.stop());
+  const overlay = await overlayWindow(desktop, app);
+  await app.countFrames();
+  const xset = (...args) => run('xset', args, { env: desktop.env });
+  const emit = (service, active) => run('gdbus', ['emit', '--session', '--object-path', `/${service.replaceAll('.', '/')}`,
+    '--signal', `${service}.ActiveChanged`, String(active)], { env: app.env });
+  const client = await openClient(desktop, 'xev', ['-geometry', '400x300+100+100', '-name', 'video'], 'video');
+  t.after(() => client.stop());
+  const fullscreen = (on) => run('wmctrl', ['-i', '-r', client.id, '-b', `${on ? 'add' : 'remove'},fullscreen`], { env: desktop.env });
+
+  // [state, enter it, leave it, whether the overlay window is unmapped meanwhile]
+  const states = [
+    ['paused', () => app.click('停止'), () => app.click('再開'), false],
+    ['over a full-screen window', async () => {
+      await run('xdotool', ['windowactivate', '--sync', client.id], { env: desktop.env });
+      await fullscreen(true);
+    }, () => fullscreen(false), true],
+    ['with the X screen saver on', () => xset('s', 'activate'), () => xset('s', 'reset'), true],
+    ['behind the GNOME lock screen', () => emit('org.gnome.ScreenSaver', true), () => emit('org.gnome.ScreenSaver', false), true],
+    ['behind the freedesktop screen saver', () => emit('org.freedesktop.ScreenSaver', true),
+      () => emit('org.freedesktop.ScreenSaver', false), true],
+    ['while logind marks the session locked', () => logind.set('locked'), () => logind.set('unlocked'), true],
+  ];
+  const scene = () => app.evaluate('aruvelDrifts.slice(0, 8).map((p) => [p.x, p.y, p.rotation])');
+
+  for (const [name, enter, leave, unmaps] of states) {
+    await t.test(name, async () => {
+      const running = await app.frameCount();
+      await waitFor(async () => (await app.frameCount()) > running + 2, { what: 'the page to draw' });
+      await enter();
+      if (unmaps) await waitForMapState(desktop, overlay, 'IsUnMapped');
+      await sleep(500); // a frame already under way may still end
+      const frames = await app.frameCount();
+      const where = await scene();
+      await sleep(STILL_MS);
+      assert.equal(await app.frameCount(), frames, 'no frame while nothing shows');
+      assert.deepEqual(await scene(), where, 'every particle stands where it stood');
+      await leave();
+      if (unmaps) await waitForMapState(desktop, overlay, 'IsViewable');
+      await waitFor(async () => (await app.frameCount()) > frames + 2, { what: 'the frames to come again' });
+    });
+  }
+
+  // Two reasons at once: the overlay comes back only when the last one ends.
+  await t.test('locked over a full-screen window', async () => {
+    await run('xdotool', ['windowactivate', '--sync', client.id], { env: desktop.env });
+    await fullscreen(true);
+    await emit('org.gnome.ScreenSaver', true);
+    await waitForMapState(desktop, overlay, 'IsUnMapped');
+    await fullscreen(false);
+    await sleep(1000);
+    assert.equal(await mapState(desktop, overlay), 'IsUnMapped', 'still locked');
+    await emit('org.gnome.ScreenSaver', false);
+    await waitForMapState(desktop, overlay, 'IsViewable');
+  });
+});
+
+test('a program started behind a locked session stays hidden until the session is unlocked', async (t) => {
+  const desktop = await startDesktop();
+  t.after(() => desktop.stop());
+  const logind = await startFakeLogind(t);
+  await logind.set('locked');
+  const app = await startPetalune(desktop, { extraEnv: { DBUS_SYSTEM_BUS_ADDRESS: logind.address } });
+  t.after(() => app.stop());
+  await app.countFrames();
+  const overlay = await overlayWindow(desktop, app);
+  await waitForMapState(desktop, overlay, 'IsUnMapped');
+  await sleep(500);
+  const frames = await app.frameCount();
+  await sleep(STILL_MS);
+  assert.equal(await app.frameCount(), frames, 'no frame behind the lock');
+  await logind.set('unlocked');
+  await waitForMapState(desktop, overlay, 'IsViewable');
+  await waitFor(async () => (await app.frameCount()) > frames + 2, { what: 'the frames after the unlock' });
+});
