@@ -88,7 +88,7 @@ void send_loaded_settings_later(std::shared_ptr<Window> window, AppSettings load
 
 }  // namespace
 
-Status create_tray(Shell& shell) {
+Status create_tray(Shell& shell, const ActionSource& actions) {
   Result<MenuId> menu = shell.create_menu();
   if (!menu)
     return menu.error();
@@ -120,6 +120,13 @@ Status create_tray(Shell& shell) {
       .state = std::move(state),
       .entries = *handles,
   };
+  // Actions share the menu's context, and with it its state and lock: an
+  // action is one more click on the entry.
+  if (actions) {
+    actions([&shell, context](std::string_view id) {
+      ignore(shell.run_on_main_thread([&] { handle_menu_event(context, id); }));
+    });
+  }
   shell.set_menu_handler(
       [context = std::move(context)](std::string_view id) { handle_menu_event(context, id); });
   return success();

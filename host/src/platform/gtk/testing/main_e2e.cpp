@@ -5,8 +5,8 @@
 #include "process/launch.hpp"
 #include "testing/page_eval_hook.hpp"
 
-int main(int, char** argv) {
-  petalune::process::launch(argv, [] {
+int main(int argc, char** argv) {
+  petalune::process::launch(argc, argv, [](const petalune::ActionSource& actions) {
     petalune::run([](const petalune::AppConfig& config)
                       -> petalune::Result<std::unique_ptr<petalune::Shell>> {
       auto shell = petalune::gtk::open_gtk_shell(config);
@@ -15,6 +15,6 @@ int main(int, char** argv) {
       }
       (*shell)->set_web_view_observer(petalune::gtk::testing::install_page_eval_hook);
       return std::unique_ptr<petalune::Shell>(std::move(shell).value());
-    });
+    }, actions);
   });
 }
