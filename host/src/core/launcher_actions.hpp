@@ -24,8 +24,9 @@ constexpr bool is_launcher_action(std::string_view name) {
 // thread; returns once the command has run on the main thread.
 using RunMenuCommand = std::function<void(std::string_view id)>;
 
-// Where actions from other launches come in: called once, on the main
-// thread, as soon as the menu handler exists, with the way to run them.
+// Where actions from other launches come in: called once, on any thread,
+// with the way to run them, once the menu works and the page has been sent
+// its stored settings.
 using ActionSource = std::function<void(RunMenuCommand run_command)>;
 
 }  // namespace petalune

@@ -11,9 +11,9 @@ namespace petalune {
 // 180 ms later (when the overlay exists), and installs the menu handler with
 // a fresh, unpaused TrayState. The shell must live until the process ends.
 // Any error of the menu, the icon or the status item is returned and leaves
-// no status item and no handler behind. Once the handler is installed,
-// actions (when given) is handed the way to run menu commands from outside
-// the menu.
+// no status item and no handler behind. actions, when given, is handed the
+// way to run menu commands from outside the menu, after the start-up send
+// (at once when there is no overlay).
 Status create_tray(Shell& shell, const ActionSource& actions = {});
 
 }  // namespace petalune
