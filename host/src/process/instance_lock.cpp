@@ -35,9 +35,13 @@ Status check_private_folder(const std::filesystem::path& folder, unsigned uid) {
   return success();
 }
 
+std::filesystem::path fallback_path(const std::filesystem::path& tmp, unsigned uid) {
+  return tmp / ("petalune-" + std::to_string(uid));
+}
+
 Result<std::filesystem::path> private_fallback_folder(const std::filesystem::path& tmp,
                                                       unsigned uid) {
-  const std::filesystem::path folder = tmp / ("petalune-" + std::to_string(uid));
+  const std::filesystem::path folder = fallback_path(tmp, uid);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return system_error("cannot create " + folder.string());
   if (Status usable = check_private_folder(folder, uid); !usable)
@@ -57,6 +61,25 @@ Result<std::filesystem::path> lock_folder(const char* xdg_runtime_dir, unsigned 
       check_private_folder(xdg_runtime_dir, uid))
     return std::filesystem::path(xdg_runtime_dir);
   return private_fallback_folder(tmp, uid);
+}
+
+std::optional<std::filesystem::path> existing_fallback_folder(unsigned uid,
+                                                              const std::filesystem::path& tmp) {
+  const std::filesystem::path folder = fallback_path(tmp, uid);
+  if (!check_private_folder(folder, uid))
+    return std::nullopt;
+  return folder;
+}
+
+bool lock_held_in(const std::filesystem::path& folder) {
+  const int fd = ::open((folder / kLockFileName).c_str(),
+                        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  // A shared lock conflicts only with the holder's exclusive one.
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 Result<std::filesystem::path> instance_lock_path(const char* xdg_runtime_dir, unsigned uid,

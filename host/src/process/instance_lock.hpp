@@ -24,6 +24,17 @@ namespace petalune::process {
 Result<std::filesystem::path> lock_folder(const char* xdg_runtime_dir, unsigned uid,
                                           const std::filesystem::path& tmp = "/tmp");
 
+// <tmp>/petalune-<uid> when it exists and is such a private folder; nothing
+// is made. A copy started while the runtime folder was unusable holds its
+// lock there, and a later launch that finds the runtime folder usable (other
+// programs may have made it meanwhile) must still see that copy.
+std::optional<std::filesystem::path> existing_fallback_folder(
+    unsigned uid, const std::filesystem::path& tmp = "/tmp");
+
+// Whether a copy holds the lock in folder. Takes nothing: the file is
+// neither made nor kept.
+bool lock_held_in(const std::filesystem::path& folder);
+
 // lock_folder()/com.petalune.lock.
 Result<std::filesystem::path> instance_lock_path(const char* xdg_runtime_dir, unsigned uid,
                                                  const std::filesystem::path& tmp = "/tmp");

@@ -52,6 +52,20 @@ std::optional<std::filesystem::path> private_folder(const char* why) {
   return *folder;
 }
 
+// Where else a running copy may be found: the fallback folder, when this
+// launch uses the runtime folder.
+std::optional<std::filesystem::path> other_folder(const std::filesystem::path& folder) {
+  std::optional<std::filesystem::path> fallback = existing_fallback_folder(::getuid());
+  if (fallback && *fallback != folder)
+    return fallback;
+  return std::nullopt;
+}
+
+bool lock_held_elsewhere(const std::filesystem::path& folder) {
+  const std::optional<std::filesystem::path> other = other_folder(folder);
+  return other && lock_held_in(*other);
+}
+
 // A lock that cannot be taken at all (no usable private folder) costs the
 // one-copy guarantee, not the program: it runs on, as it did before there
 // was a lock.
@@ -63,7 +77,9 @@ std::optional<InstanceLock> lock_or_end(const std::optional<std::filesystem::pat
     report("cannot check for another running copy", outcome.error());
     return std::nullopt;
   }
-  if (std::holds_alternative<AlreadyRunning>(*outcome)) {
+  // A copy started while the runtime folder was unusable keeps its lock in
+  // the fallback folder, whatever has become of the runtime folder since.
+  if (std::holds_alternative<AlreadyRunning>(*outcome) || lock_held_elsewhere(*folder)) {
     std::fputs("Petalune is already running\n", stderr);
     std::fflush(stderr);
     ::_exit(0);
@@ -88,13 +104,19 @@ int listen_or_report(const std::filesystem::path& folder) {
       private_folder("cannot look for the running copy");
   if (!folder)
     ::_exit(1);
-  Result<Delivery> delivered =
-      send_action(*folder / kActionSocketName, name, kActionAnswerTimeout);
-  if (!delivered) {
-    report("cannot hand the action to the running copy", delivered.error());
-    ::_exit(1);
+  std::vector<std::filesystem::path> folders{*folder};
+  if (std::optional<std::filesystem::path> other = other_folder(*folder))
+    folders.push_back(*other);
+  for (const std::filesystem::path& place : folders) {
+    Result<Delivery> delivered = send_action(place / kActionSocketName, name, kActionAnswerTimeout);
+    if (!delivered) {
+      report("cannot hand the action to the running copy", delivered.error());
+      ::_exit(1);
+    }
+    if (*delivered == Delivery::done)
+      ::_exit(0);
   }
-  if (*delivered == Delivery::not_running && name != kQuitId) {
+  if (name != kQuitId) {
     // Nothing is started for an action: pausing or showing the night
     // background of a program that is not there means nothing.
     std::fputs("Petalune is not running\n", stderr);

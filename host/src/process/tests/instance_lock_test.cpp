@@ -119,6 +119,33 @@ TEST_F(InstanceLockTest, AFallbackFolderOthersCouldTamperWithIsRefused) {
   EXPECT_FALSE(instance_lock_path(nullptr, uid + 1, folder_)) << "a folder of someone else";
 }
 
+// A copy that had to fall back keeps its lock in tmp; a later launch that
+// finds a usable runtime folder looks there as well, without making anything.
+TEST_F(InstanceLockTest, ALockHeldInTheFallbackFolderIsSeenFromOutside) {
+  const unsigned uid = ::getuid();
+  const fs::path fallback = folder_ / ("petalune-" + std::to_string(uid));
+  EXPECT_FALSE(existing_fallback_folder(uid, folder_));
+  EXPECT_FALSE(fs::exists(fallback)) << "looking makes no folder";
+
+  Result<fs::path> path = instance_lock_path(nullptr, uid, folder_);
+  ASSERT_TRUE(path) << path.error().message;
+  ASSERT_EQ(existing_fallback_folder(uid, folder_), std::optional<fs::path>(fallback));
+  EXPECT_FALSE(lock_held_in(fallback));
+  EXPECT_FALSE(fs::exists(*path)) << "looking makes no lock file";
+  {
+    Result<LockOutcome> held = take_instance_lock(*path);
+    ASSERT_TRUE(held && std::holds_alternative<InstanceLock>(*held));
+    EXPECT_TRUE(lock_held_in(fallback));
+    // Looking takes nothing: the holder keeps it, and a second look agrees.
+    EXPECT_TRUE(lock_held_in(fallback));
+  }
+  EXPECT_FALSE(lock_held_in(fallback)) << "the copy has ended";
+
+  // A fallback folder others could write is not one to believe.
+  fs::permissions(fallback, fs::perms::all);
+  EXPECT_FALSE(existing_fallback_folder(uid, folder_));
+}
+
 TEST_F(InstanceLockTest, ASecondTakerFindsTheLockHeldUntilTheFirstLetsGo) {
   const fs::path file = folder_ / "com.petalune.lock";
   {
