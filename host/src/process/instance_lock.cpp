@@ -72,8 +72,8 @@ std::optional<std::filesystem::path> existing_fallback_folder(unsigned uid,
 }
 
 bool lock_held_in(const std::filesystem::path& folder) {
-  const int fd = ::open((folder / kLockFileName).c_str(),
-                        O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int fd =
+      ::open((folder / kLockFileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0)
     return false;
   // A shared lock conflicts only with the holder's exclusive one.

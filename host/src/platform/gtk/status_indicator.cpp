@@ -41,8 +41,8 @@ GtkStatusIcon* fall_back(AppIndicator* indicator) {
   }
   g_signal_connect(icon, "activate", G_CALLBACK(on_activate), indicator);
   g_signal_connect(icon, "popup-menu", G_CALLBACK(on_popup_menu), indicator);
-  gtk_status_icon_set_visible(icon, app_indicator_get_status(indicator) !=
-                                        APP_INDICATOR_STATUS_PASSIVE);
+  gtk_status_icon_set_visible(icon,
+                              app_indicator_get_status(indicator) != APP_INDICATOR_STATUS_PASSIVE);
   return icon;
 }
 
