@@ -70,6 +70,12 @@ test('each desktop-entry action does what its menu entry does, and quit ends the
   for (const label of ['停止', '夜桜背景を表示', '終了']) assert.ok(labels.includes(label), `the menu has "${label}"`);
   for (const action of Object.values(actions)) assert.ok(action.name, `${action.id} has an English name`);
 
+  // The channel is the user's alone: a socket only its owner may open, in
+  // the private runtime folder beside the lock.
+  const socket = fs.statSync(path.join(app.env.XDG_RUNTIME_DIR, 'com.petalune.actions'));
+  assert.ok(socket.isSocket());
+  assert.equal(socket.mode & 0o077, 0, 'no access for group or others');
+
   // Pause: page paused, menu entry relabelled, nothing stored.
   assert.deepEqual(await launch(argsOf(actions.pause)), { code: 0, signal: null, stdout: '', stderr: '' });
   assert.equal((await app.pageState()).paused, true, 'paused by the time the launch ends');
