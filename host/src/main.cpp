@@ -17,7 +17,9 @@ int main() {
 // One copy per user, in an overlay process that a small parent restarts
 // after a crash: WebKitGTK ends the host when a web process dies while it
 // is still starting.
-int main(int, char** argv) {
-  petalune::process::launch(argv, [] { petalune::run(petalune::gtk::build_gtk_shell); });
+int main(int argc, char** argv) {
+  petalune::process::launch(argc, argv, [](const petalune::ActionSource& actions) {
+    petalune::run(petalune::gtk::build_gtk_shell, actions);
+  });
 }
 #endif

@@ -8,6 +8,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/about.hpp"
@@ -48,12 +49,13 @@ class FileSnoopingWindow : public FakeWindow {
 // mixes into what the commands send.
 class TrayCommands {
  public:
-  explicit TrayCommands(const std::optional<std::string>& stored) {
+  explicit TrayCommands(const std::optional<std::string>& stored,
+                        const ActionSource& actions = {}) {
     install_into(shell, folder.path());
     if (stored)
       write_file(file(), *stored);
     shell.main_window = nullptr;
-    if (!create_tray(shell))
+    if (!create_tray(shell, actions))
       ADD_FAILURE() << "create_tray failed";
     window = std::make_shared<FileSnoopingWindow>(shell.shared_log, file());
     shell.main_window = window;
@@ -276,6 +278,30 @@ TEST_P(Command, UpdatesMenuFileAndPageInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, Command, ::testing::ValuesIn(command_cases()),
                          [](const auto& test_case) { return test_case.param.name; });
+
+// An action handed over by another launch of the program arrives on a
+// thread of its own and must do exactly what a click on its entry does.
+TEST(Commands, AHandedOverActionRunsOnTheMainThreadAsAClickOnItsEntry) {
+  const std::vector<std::string> ids = {"night", "pause", "night", "pause", "pause"};
+  TrayCommands clicked(kCompactMagicPlay);
+  for (const std::string& id : ids)
+    clicked.shell.click(id);
+
+  RunMenuCommand run_action;
+  TrayCommands handed_over(kCompactMagicPlay,
+                           [&](RunMenuCommand run) { run_action = std::move(run); });
+  ASSERT_TRUE(run_action) << "create_tray never handed out the way to run actions";
+  std::thread([&] {
+    for (const std::string& id : ids)
+      run_action(id);
+  }).join();
+
+  EXPECT_EQ(handed_over.shell.main_thread_requests, static_cast<int>(ids.size()));
+  EXPECT_EQ(handed_over.shell.log.entries(), clicked.shell.log.entries());
+  EXPECT_EQ(read_file(handed_over.file()), read_file(clicked.file()));
+  EXPECT_EQ(handed_over.label("pause"), "再開");
+  EXPECT_EQ(handed_over.label("night"), clicked.label("night"));
+}
 
 TEST(Commands, ChoosingTheMarkedModeAgainStillSaves) {
   TrayCommands tray(settings_text(false, "spark", "normal"));

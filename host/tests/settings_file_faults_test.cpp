@@ -193,11 +193,15 @@ bool as_unprivileged_user(const std::function<void()>& work) {
 #endif
 }
 
-TEST(SettingsFileFaults, AFolderThatCannotBeWrittenKeepsTheOldFileAndIsReported) {
+// A folder made read-only around a file the user may still write: the file
+// was written in place before saves went through a temporary file, and the
+// user's choice must still be kept there.
+TEST(SettingsFileFaults, AFolderThatCannotBeWrittenGetsItsFileWrittenInPlace) {
   TempFolder root;
   const fs::path folder = root.path() / "com.petalune";
   const fs::path path = folder / "settings.json";
-  write_file(path, format_settings(kStored));
+  // Longer than the new text, so a write without cutting would leave a tail.
+  write_file(path, format_settings(kStored) + "\n\n\n\n\n\n\n\n");
   fs::permissions(root.path(),
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -207,19 +211,40 @@ TEST(SettingsFileFaults, AFolderThatCannotBeWrittenKeepsTheOldFileAndIsReported)
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::group_write | fs::perms::others_read |
                             fs::perms::others_write);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
 
   CapturedStderr error;
   AppSettings loaded;
   if (!as_unprivileged_user([&] {
         loaded = load_settings(path);
         save_settings(path, kChanged);
+        loaded = load_settings(path);
       }))
     GTEST_SKIP() << "root cannot be kept out of a folder here";
-  EXPECT_EQ(loaded, kStored);
-  EXPECT_EQ(error.text(), "petalune: cannot save settings to " + path.string() +
-                              ": cannot create a temporary file: Permission denied\n");
-  EXPECT_EQ(read_file(path), format_settings(kStored));
+  EXPECT_EQ(loaded, kChanged) << "the choice comes back at the next start";
+  EXPECT_EQ(error.text(), "petalune: saved settings to " + path.string() +
+                              " in place: its folder cannot be written, so a crash while saving "
+                              "could damage the file\n");
+  EXPECT_EQ(read_file(path), format_settings(kChanged));
   EXPECT_EQ(names_in(folder), std::set<std::string>{"settings.json"});
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
+  EXPECT_EQ(after.st_mode & 0777, 0666u) << "its permissions are kept";
+
+  // Without a file to write over, nothing can be saved there: said so, and
+  // nothing is made.
+  const fs::path empty_folder = root.path() / "empty";
+  fs::create_directory(empty_folder);
+  fs::permissions(empty_folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+  const fs::path missing = empty_folder / "settings.json";
+  CapturedStderr refused;
+  ASSERT_TRUE(as_unprivileged_user([&] { save_settings(missing, kChanged); }));
+  EXPECT_EQ(refused.text(), "petalune: cannot save settings to " + missing.string() +
+                                ": cannot create a temporary file: Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(empty_folder));
 
   // A file the user may not read loads as the defaults, without a word.
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);

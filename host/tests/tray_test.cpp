@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -309,6 +310,29 @@ TEST(Tray, SendsTheSettingsAsLoadedToTheOverlayAfterADelay) {
                                 SentEvent{"aruvel-mode-changed", "\"veridelle\""},
                                 SentEvent{"aruvel-focus-changed", "\"quiet\""}));
   EXPECT_EQ(window->sent().size(), 4u);
+}
+
+// An action that waited for the program to start (sent while the overlay
+// process restarted) must not be undone on the page by the delayed send of
+// the loaded settings, so actions are taken only after that send.
+TEST(Tray, LauncherActionsAreTakenOnceThePageHasItsStoredSettings) {
+  TempFolder folder;
+  FakeShell shell;
+  install_into(shell, folder.path());
+  std::shared_ptr<FakeWindow> window = shell.main_window;
+  std::promise<std::pair<std::size_t, RunMenuCommand>> handed_over;
+
+  ASSERT_TRUE(create_tray(shell, [&](RunMenuCommand run) {
+    handed_over.set_value({window->sent().size(), std::move(run)});
+  }));
+  auto taken = handed_over.get_future();
+  ASSERT_EQ(taken.wait_for(kGenerousWait), std::future_status::ready);
+  auto [sent_before, run_action] = taken.get();
+  EXPECT_EQ(sent_before, 3u) << "night, mode and focus went out first";
+
+  run_action("night");
+  EXPECT_EQ(window->sent().back(), (SentEvent{"aruvel-night-changed", "true"}));
+  EXPECT_EQ(shell.entry_by_id("night")->label, "夜桜背景を隠す");
 }
 
 TEST(Tray, WorksWithoutTheOverlayButSendsNothing) {

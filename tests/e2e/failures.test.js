@@ -87,11 +87,16 @@ test('with a system tray to show the fallback icon nothing is reported', async (
     // tint2 takes the tray selection as it maps its panel.
     await waitFor(async () => (await run('xdotool', ['search', '--class', 'tint2'],
       { env: desktop.env, allowFailure: true })).ok, { timeout: 15000, what: 'the tint2 panel' });
-    app = await startPetalune(desktop);
+    app = await startPetalune(desktop, { ownLog: true });
     // The program looks 5 s after building the item; silence is all there
     // is to see, so give it well past that.
     await sleep(12000);
-    assert.doesNotMatch(app.output(), UNSEEN);
+    assert.doesNotMatch(app.programOutput(), UNSEEN);
+    // A normal start and quit, the tray icon embedded in the tray, leave
+    // nothing at all on stderr (GTK's criticals included).
+    await app.click('終了', { allowFailure: true });
+    assert.deepEqual(await app.exited(), { code: 0, signal: null });
+    assert.equal(app.programOutput(), '', 'the program printed nothing');
   } finally {
     await stopProcess(panel);
   }

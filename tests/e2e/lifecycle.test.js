@@ -177,15 +177,45 @@ test('SIGTERM to the program ends its overlay process and then the program', asy
 
 test('where no lock can be made the program says so and runs on as before', async () => {
   desktop = await startDesktop();
-  // A file where the runtime folder should be: nothing can be made inside.
-  const notAFolder = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-runtime-')), 'file');
-  fs.writeFileSync(notAFolder, '');
+  // A private runtime folder, but a folder where the lock file should be:
+  // nothing can be opened or locked there.
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-runtime-'));
+  fs.mkdirSync(path.join(runtime, 'com.petalune.lock'));
   try {
-    app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: notAFolder } });
+    app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: runtime } });
     assert.match(app.output(), /^Petalune: cannot check for another running copy: .+$/m);
     await pageDraws();
     await menuAnswers();
   } finally {
-    fs.rmSync(path.dirname(notAFolder), { recursive: true, force: true });
+    fs.rmSync(runtime, { recursive: true, force: true });
+  }
+});
+
+// Without a usable runtime folder the lock lives in the private folder in
+// /tmp, for every launch alike: a folder that other programs create later
+// does not let a second copy start.
+test('with the runtime folder missing, one copy still runs, and it says nothing about it', async () => {
+  desktop = await startDesktop();
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-runtime-'));
+  const missing = path.join(scratch, 'missing');
+  try {
+    app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: missing } });
+    assert.doesNotMatch(app.output(), /Petalune:/, 'no complaint about the lock');
+    // The folder appears, as the libraries of the first copy make it.
+    fs.mkdirSync(missing, { mode: 0o700, recursive: true });
+    assert.equal(fs.statSync(missing).mode & 0o777, 0o700, 'a folder fit for the lock');
+    const second = spawn(app.binary, [], { env: app.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    second.stderr.on('data', (chunk) => { stderr += chunk; });
+    const ended = await Promise.race([exited(second), sleep(30000).then(() => null)]);
+    assert.ok(ended, 'the second launch ends by itself');
+    assert.deepEqual(ended, { code: 0, signal: null });
+    assert.equal(stderr, 'Petalune is already running\n');
+    // And an action reaches the copy through the same private folder.
+    const pause = spawn(app.binary, ['--action=pause'], { env: app.env, stdio: 'ignore' });
+    assert.deepEqual(await exited(pause), { code: 0, signal: null });
+    assert.equal((await app.pageState()).paused, true);
+  } finally {
+    fs.rmSync(scratch, { recursive: true, force: true });
   }
 });

@@ -29,6 +29,9 @@ const INSTALL_FRAME_COUNTER = `(() => {
 // the little sh hands the bus address out on descriptor 3 so the test can
 // talk to the same bus, then becomes the program.
 const LAUNCH = 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS" >&3; exec "$0"';
+// The same, with the program's own output (and its web processes') in the
+// file named by $1, apart from what the bus and its services print.
+const LAUNCH_OWN_LOG = 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS" >&3; exec "$0" >"$1" 2>&1';
 
 // binary: another build of the program, e.g. an installed one; without the
 // test hook (pageHook false) the page cannot be read and is not waited for.
@@ -39,7 +42,8 @@ const LAUNCH = 'printf "%s\\n" "$DBUS_SESSION_BUS_ADDRESS" >&3; exec "$0"';
 // compositor and tray are) instead of a private one; user: a user name to
 // run the program as (with bus only), for a compositor that serves some
 // things only to clients of its own user.
-async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true, extraEnv = {}, configHome, bus, user } = {}) {
+// ownLog: the program's output goes to programOutput() alone, not output().
+async function startPetalune(desktop, { settings, binary = BINARY, pageHook = true, extraEnv = {}, configHome, bus, user, ownLog = false } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-home-'));
   const settingsFile = path.join(configHome ?? path.join(home, '.config'), 'com.petalune', 'settings.json');
   if (settings !== undefined) {
@@ -82,10 +86,13 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   }
   // A process group of its own: the bus daemon and the services it starts
   // (the accessibility bus) can all be ended with the session.
-  const session = spawn('dbus-run-session', ['--', 'sh', '-c', LAUNCH, binary],
+  const programLog = path.join(home, 'program.log');
+  const launch = ownLog ? ['sh', '-c', LAUNCH_OWN_LOG, binary, programLog] : ['sh', '-c', LAUNCH, binary];
+  const session = spawn('dbus-run-session', ['--', ...launch],
     { env, stdio: ['ignore', log, log, 'pipe'], detached: true });
   fs.closeSync(log);
-  const output = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '');
+  const readLog = (file) => (fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '');
+  const output = () => readLog(logFile);
   const busAddress = await new Promise((resolve, reject) => {
     let text = '';
     session.stdio[3].on('data', (chunk) => {
@@ -97,6 +104,7 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
   session.stdio[3].destroy();
   const app = new Petalune({ session, binary, home, settingsFile,
     env: { ...env, DBUS_SESSION_BUS_ADDRESS: busAddress }, output });
+  app.programOutput = () => readLog(programLog);
   try {
     await app.ready({ pageHook });
   } catch (error) {

@@ -18,15 +18,25 @@ namespace petalune {
 std::optional<std::string> read_small_regular_file(const std::filesystem::path& path,
                                                    std::size_t max_bytes);
 
+enum class Replacement {
+  // Through a temporary file and a rename: a crash leaves the old file or
+  // the new one, never a mix.
+  atomic,
+  // Written over the old content: the folder takes no new names.
+  in_place,
+};
+
 // Puts content in place of the regular file at path so that a crash at any
 // moment leaves either the old file whole or the new one, never a mix: the
 // text goes to a fresh temporary file in the same folder, is flushed to disk,
 // and is renamed over the old one. A link at path is followed and its target
-// replaced, so the link stays. Something other than a regular file at path
-// (a folder, a FIFO, a device), or a file the process may not write, is left
-// alone and reported. The folder must
-// exist. On failure the temporary file is removed and the error names the
-// step and the system's reason.
-Status replace_regular_file(const std::filesystem::path& path, std::string_view content);
+// replaced, so the link stays. Where the folder may not be written but an
+// existing file may, the file is written in place instead, and the result
+// says so. Something other than a regular file at path (a folder, a FIFO, a
+// device), or a file the process may not write, is left alone and reported.
+// The folder must exist. On failure the temporary file is removed and the
+// error names the step and the system's reason.
+Result<Replacement> replace_regular_file(const std::filesystem::path& path,
+                                         std::string_view content);
 
 }  // namespace petalune

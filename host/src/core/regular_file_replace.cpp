@@ -173,6 +173,26 @@ Status fill_and_rename(const TempFile& temp, const fs::path& target, std::string
   return success();
 }
 
+// Writes content over the file itself, for a folder that takes no new names
+// while the file may still be written: not proof against a crash mid-write,
+// but the user's choice is kept. The new text goes over the old before the
+// length is cut, so a failed write leaves no empty file.
+Status overwrite_in_place(const fs::path& target, std::string_view content) {
+  // O_NONBLOCK: something swapped in for the file since it was looked at
+  // (a FIFO) must not hang the save.
+  const UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd)
+    return system_error("cannot write the file in place", errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    return Error{"not a regular file"};
+  if (Status written = write_all(fd.get(), content); !written)
+    return written;
+  if (::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0)
+    return system_error("cannot cut the file to its new length", errno);
+  return sync(fd.get());
+}
+
 // Makes the rename itself survive a power cut. Some file systems cannot flush
 // a folder; the new content is in place either way, so the result is dropped.
 void sync_folder(const fs::path& folder) {
@@ -183,7 +203,8 @@ void sync_folder(const fs::path& folder) {
 
 }  // namespace
 
-Status replace_regular_file(const std::filesystem::path& path, std::string_view content) {
+Result<Replacement> replace_regular_file(const std::filesystem::path& path,
+                                         std::string_view content) {
   Result<fs::path> target = follow_links(path);
   if (!target)
     return target.error();
@@ -207,6 +228,16 @@ Status replace_regular_file(const std::filesystem::path& path, std::string_view 
     return system_error("cannot look at the file", errno);
   }
 
+  // A folder the user may not write (made read-only to pin the file's
+  // place, say) takes no temporary file and no rename; a file there that
+  // may still be written is written as before there was an atomic replace.
+  if (keep_mode && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+      errno == EACCES) {
+    if (Status written = overwrite_in_place(*target, content); !written)
+      return written.error();
+    return Replacement::in_place;
+  }
+
   const std::string prefix = temp_prefix(*target);
   remove_stale_temps(folder, prefix);
   Result<TempFile> temp = create_temp(folder, prefix, keep_mode.value_or(0666));
@@ -214,10 +245,10 @@ Status replace_regular_file(const std::filesystem::path& path, std::string_view 
     return temp.error();
   if (Status replaced = fill_and_rename(*temp, *target, content, keep_mode); !replaced) {
     ::unlink(temp->path.c_str());
-    return replaced;
+    return replaced.error();
   }
   sync_folder(folder);
-  return success();
+  return Replacement::atomic;
 }
 
 }  // namespace petalune

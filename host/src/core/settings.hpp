@@ -60,6 +60,8 @@ std::string format_settings(const AppSettings& settings);
 // Creates missing folders and replaces the file atomically, so that a crash
 // leaves the old file or the new one whole. A failure leaves the old file as
 // it was and is reported in one line on standard error; nothing else changes.
+// In a folder that may not be written, a file that may is written in place,
+// which one line on standard error says.
 void save_settings(const std::optional<std::filesystem::path>& path, const AppSettings& settings);
 
 }  // namespace petalune

@@ -1,7 +1,8 @@
 // Where settings.json lives, reading it once at start-up and rewriting it
 // after each change. The record in memory is what counts while the program
 // runs: loading falls back to the defaults without a word, and a save that
-// fails says so on standard error but changes nothing else.
+// fails, or can only be written in place, says so in one line on standard
+// error but changes nothing else.
 #include <cstdio>
 #include <system_error>
 
@@ -23,6 +24,15 @@ constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 void report_save_failure(const std::filesystem::path& path, const std::string& reason) {
   const std::string line =
       "petalune: cannot save settings to " + path.string() + ": " + reason + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+// Saved, but without the guard against a crash mid-write; the user learns
+// why, and how to get it back.
+void report_saved_in_place(const std::filesystem::path& path) {
+  const std::string line = "petalune: saved settings to " + path.string() +
+                           " in place: its folder cannot be written, so a crash while saving "
+                           "could damage the file\n";
   std::fputs(line.c_str(), stderr);
 }
 
@@ -59,8 +69,11 @@ void save_settings(const std::optional<std::filesystem::path>& path, const AppSe
         return;
       }
     }
-    if (Status saved = replace_regular_file(*path, format_settings(settings)); !saved)
+    Result<Replacement> saved = replace_regular_file(*path, format_settings(settings));
+    if (!saved)
       report_save_failure(*path, saved.error().message);
+    else if (*saved == Replacement::in_place)
+      report_saved_in_place(*path);
   } catch (...) {
     // Out of memory while formatting: the change still holds for this run.
   }

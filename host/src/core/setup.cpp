@@ -24,7 +24,7 @@ void cover_display(Window& window) {
 
 }  // namespace
 
-Status set_up(Shell& shell) {
+Status set_up(Shell& shell, const ActionSource& actions) {
   // Window actions report their own results; a failed one is dropped and the
   // next one runs.
   ignore(shell.set_activation_policy(ActivationPolicy::accessory));
@@ -41,7 +41,7 @@ Status set_up(Shell& shell) {
   // The window handle passes to the tracker; the set-up step is done with it.
   start_cursor_tracking(shell, std::move(window));
 
-  return create_tray(shell);
+  return create_tray(shell, actions);
 }
 
 }  // namespace petalune

@@ -2,6 +2,7 @@
 // overlay window exists.
 #pragma once
 
+#include "core/launcher_actions.hpp"
 #include "shell/shell.hpp"
 
 namespace petalune {
@@ -10,6 +11,7 @@ namespace petalune {
 // no shadow, every workspace, covering its display), starts the cursor
 // tracker and builds the status item, whose result it returns. A missing
 // overlay window is fatal. The shell must live until the process ends.
-Status set_up(Shell& shell);
+// actions, when given, is handed to create_tray.
+Status set_up(Shell& shell, const ActionSource& actions = {});
 
 }  // namespace petalune

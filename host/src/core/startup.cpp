@@ -8,7 +8,7 @@
 
 namespace petalune {
 
-void run(const ShellBuilder& build_shell) {
+void run(const ShellBuilder& build_shell, const ActionSource& actions) {
   Result<std::unique_ptr<Shell>> built = build_shell(kAppConfig);
   if (!built)
     fatal("error while running the application: " + built.error().message);
@@ -16,10 +16,10 @@ void run(const ShellBuilder& build_shell) {
   // until the process ends, so it is never destroyed.
   Shell& shell = *std::move(built).value().release();
 
-  const int exit_code = shell.run([&shell](Status windows_created) {
+  const int exit_code = shell.run([&shell, &actions](Status windows_created) {
     if (!windows_created)
       fatal("Failed to setup app: " + windows_created.error().message);
-    if (Status set = set_up(shell); !set)
+    if (Status set = set_up(shell, actions); !set)
       fatal("Failed to setup app: " + set.error().message);
   });
   shell.exit(exit_code);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app_config.hpp"
+#include "core/launcher_actions.hpp"
 #include "shell/result.hpp"
 #include "shell/shell.hpp"
 
@@ -14,6 +15,8 @@ namespace petalune {
 using ShellBuilder = std::function<Result<std::unique_ptr<Shell>>(const AppConfig&)>;
 
 // Never returns. Start-up failures write a report to standard error and abort.
-[[noreturn]] void run(const ShellBuilder& build_shell);
+// actions, when given, receives the way to run menu commands once the status
+// item's menu works.
+[[noreturn]] void run(const ShellBuilder& build_shell, const ActionSource& actions = {});
 
 }  // namespace petalune

@@ -78,17 +78,20 @@ Result<RgbaImage> load_icon(Shell& shell) {
 }
 
 // Sends the settings as loaded, not the current ones: a command given within
-// the delay is followed by the loaded values.
-void send_loaded_settings_later(std::shared_ptr<Window> window, AppSettings loaded) {
-  spawn_detached([window = std::move(window), loaded = std::move(loaded)] {
+// the delay is followed by the loaded values. then runs after the send.
+void send_loaded_settings_later(std::shared_ptr<Window> window, AppSettings loaded,
+                                std::function<void()> then) {
+  spawn_detached([window = std::move(window), loaded = std::move(loaded), then = std::move(then)] {
     std::this_thread::sleep_for(kStartupSendDelay);
     emit_settings(*window, loaded);
+    if (then)
+      then();
   });
 }
 
 }  // namespace
 
-Status create_tray(Shell& shell) {
+Status create_tray(Shell& shell, const ActionSource& actions) {
   Result<MenuId> menu = shell.create_menu();
   if (!menu)
     return menu.error();
@@ -108,9 +111,6 @@ Status create_tray(Shell& shell) {
   if (Status shown = shell.create_status_item(*menu, *icon, kTrayTooltip); !shown)
     return shown;
 
-  if (std::shared_ptr<Window> window = shell.window(kMainWindowLabel))
-    send_loaded_settings_later(std::move(window), loaded);
-
   auto state = std::make_shared<TrayState>();
   state->settings = loaded;
 
@@ -120,6 +120,24 @@ Status create_tray(Shell& shell) {
       .state = std::move(state),
       .entries = *handles,
   };
+  // Actions share the menu's context, and with it its state and lock: an
+  // action is one more click on the entry. They are taken only once the page
+  // has its stored settings, which would otherwise overwrite the effect of
+  // an action waiting from before the start (sent while the overlay
+  // restarted) on the page alone.
+  std::function<void()> take_actions;
+  if (actions) {
+    take_actions = [actions, &shell, context] {
+      actions([&shell, context](std::string_view id) {
+        ignore(shell.run_on_main_thread([&] { handle_menu_event(context, id); }));
+      });
+    };
+  }
+  if (std::shared_ptr<Window> window = shell.window(kMainWindowLabel))
+    send_loaded_settings_later(std::move(window), loaded, std::move(take_actions));
+  else if (take_actions)
+    take_actions();
+
   shell.set_menu_handler(
       [context = std::move(context)](std::string_view id) { handle_menu_event(context, id); });
   return success();

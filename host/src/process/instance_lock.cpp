@@ -18,27 +18,73 @@ Error system_error(const std::string& what) {
   return Error{what + ": " + std::strerror(errno)};
 }
 
-Result<std::filesystem::path> private_fallback_folder(const std::filesystem::path& tmp,
-                                                      unsigned uid) {
-  const std::filesystem::path folder = tmp / ("petalune-" + std::to_string(uid));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return system_error("cannot create " + folder.string());
-  // lstat: a link planted by someone else must not lead us elsewhere.
+// A folder fit to hold the lock: a real folder (lstat: a link planted by
+// someone else must not lead us elsewhere), ours, and closed to others, who
+// could otherwise take or plant the lock file and keep the program from
+// starting. An error says which of these fails.
+Status check_private_folder(const std::filesystem::path& folder, unsigned uid) {
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0)
-    return system_error("cannot inspect " + folder.string());
-  if (!S_ISDIR(info.st_mode) || info.st_uid != uid || (info.st_mode & 077) != 0)
-    return Error{folder.string() + " is not a private folder of this user"};
+    return system_error("cannot use " + folder.string());
+  if (!S_ISDIR(info.st_mode))
+    return Error{folder.string() + " is not a folder"};
+  if (info.st_uid != uid)
+    return Error{folder.string() + " belongs to another user"};
+  if ((info.st_mode & 077) != 0)
+    return Error{folder.string() + " is open to other users"};
+  return success();
+}
+
+std::filesystem::path fallback_path(const std::filesystem::path& tmp, unsigned uid) {
+  return tmp / ("petalune-" + std::to_string(uid));
+}
+
+Result<std::filesystem::path> private_fallback_folder(const std::filesystem::path& tmp,
+                                                      unsigned uid) {
+  const std::filesystem::path folder = fallback_path(tmp, uid);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return system_error("cannot create " + folder.string());
+  if (Status usable = check_private_folder(folder, uid); !usable)
+    return Error{usable.error().message + ", so it cannot hold the lock"};
   return folder;
 }
 
 }  // namespace
 
+Result<std::filesystem::path> lock_folder(const char* xdg_runtime_dir, unsigned uid,
+                                          const std::filesystem::path& tmp) {
+  // A runtime folder that is missing (other libraries would create it later,
+  // and a second launch would then look there), or that others could write,
+  // is passed over for the private fallback, so every launch looks in the
+  // same safe place.
+  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/' &&
+      check_private_folder(xdg_runtime_dir, uid))
+    return std::filesystem::path(xdg_runtime_dir);
+  return private_fallback_folder(tmp, uid);
+}
+
+std::optional<std::filesystem::path> existing_fallback_folder(unsigned uid,
+                                                              const std::filesystem::path& tmp) {
+  const std::filesystem::path folder = fallback_path(tmp, uid);
+  if (!check_private_folder(folder, uid))
+    return std::nullopt;
+  return folder;
+}
+
+bool lock_held_in(const std::filesystem::path& folder) {
+  const int fd =
+      ::open((folder / kLockFileName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  // A shared lock conflicts only with the holder's exclusive one.
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
 Result<std::filesystem::path> instance_lock_path(const char* xdg_runtime_dir, unsigned uid,
                                                  const std::filesystem::path& tmp) {
-  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/')
-    return std::filesystem::path(xdg_runtime_dir) / kLockFileName;
-  Result<std::filesystem::path> folder = private_fallback_folder(tmp, uid);
+  Result<std::filesystem::path> folder = lock_folder(xdg_runtime_dir, uid, tmp);
   if (!folder)
     return folder.error();
   return *folder / kLockFileName;

@@ -14,11 +14,28 @@
 
 namespace petalune::process {
 
-// $XDG_RUNTIME_DIR/com.petalune.lock when the variable names an absolute
-// folder (per-test runtime folders keep parallel test programs apart).
-// Without it, <tmp>/petalune-<uid>/com.petalune.lock, the folder made with
-// mode 0700 when missing; since anyone may create names in /tmp, an error
-// when that is not a real folder owned by the user and closed to others.
+// The user's private folder for the lock (and the channel beside it):
+// $XDG_RUNTIME_DIR when the variable names an absolute path to a real folder
+// (not a link) that belongs to uid and is closed to others; per-test runtime
+// folders keep parallel test programs apart. Otherwise, whatever the reason
+// (unset, missing, not a folder, someone else's, writable by others),
+// <tmp>/petalune-<uid>, made with mode 0700 when missing; since anyone may
+// create names in /tmp, an error when that is not such a private folder.
+Result<std::filesystem::path> lock_folder(const char* xdg_runtime_dir, unsigned uid,
+                                          const std::filesystem::path& tmp = "/tmp");
+
+// <tmp>/petalune-<uid> when it exists and is such a private folder; nothing
+// is made. A copy started while the runtime folder was unusable holds its
+// lock there, and a later launch that finds the runtime folder usable (other
+// programs may have made it meanwhile) must still see that copy.
+std::optional<std::filesystem::path> existing_fallback_folder(
+    unsigned uid, const std::filesystem::path& tmp = "/tmp");
+
+// Whether a copy holds the lock in folder. Takes nothing: the file is
+// neither made nor kept.
+bool lock_held_in(const std::filesystem::path& folder);
+
+// lock_folder()/com.petalune.lock.
 Result<std::filesystem::path> instance_lock_path(const char* xdg_runtime_dir, unsigned uid,
                                                  const std::filesystem::path& tmp = "/tmp");
 

@@ -1,7 +1,9 @@
 #include "process/launch.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "process/action_channel.hpp"
+#include "process/command_line.hpp"
 #include "process/instance_lock.hpp"
 #include "process/supervisor.hpp"
 
@@ -19,29 +23,63 @@ namespace petalune::process {
 
 namespace {
 
-// Set by the parent for the overlay process alone, which removes it at once.
+// Set by the parent for the overlay process alone, which removes them at once.
 constexpr std::string_view kReportFdVariable = "PETALUNE_OVERLAY_REPORT_FD";
+constexpr std::string_view kActionFdVariable = "PETALUNE_OVERLAY_ACTION_FD";
+
+// Where the overlay process finds the action socket: a fixed number, right
+// after the report line's, so it can be named before the fork.
+constexpr int kChildActionFd = kChildReportFd + 1;
+// The parent keeps its copy above the numbers the child's are moved to.
+constexpr int kParentFdFloor = 10;
+
+// Long enough for an overlay process that is being restarted after a crash
+// (up to 8 s of pause, then its start) to pick the action up from the queue.
+constexpr std::chrono::seconds kActionAnswerTimeout{30};
 
 void report(const char* what, const Error& error) {
   std::fprintf(stderr, "Petalune: %s: %s\n", what, error.message.c_str());
 }
 
-// A lock that cannot be taken at all (no writable runtime folder) costs the
-// one-copy guarantee, not the program: it runs on, as it did before there
-// was a lock.
-std::optional<InstanceLock> lock_or_end() {
-  Result<std::filesystem::path> file =
-      instance_lock_path(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
-  if (!file) {
-    report("cannot check for another running copy", file.error());
+// The program's place for its lock and action socket; nullopt, said once,
+// when there is none.
+std::optional<std::filesystem::path> private_folder(const char* why) {
+  Result<std::filesystem::path> folder = lock_folder(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+  if (!folder) {
+    report(why, folder.error());
     return std::nullopt;
   }
-  Result<LockOutcome> outcome = take_instance_lock(*file);
+  return *folder;
+}
+
+// Where else a running copy may be found: the fallback folder, when this
+// launch uses the runtime folder.
+std::optional<std::filesystem::path> other_folder(const std::filesystem::path& folder) {
+  std::optional<std::filesystem::path> fallback = existing_fallback_folder(::getuid());
+  if (fallback && *fallback != folder)
+    return fallback;
+  return std::nullopt;
+}
+
+bool lock_held_elsewhere(const std::filesystem::path& folder) {
+  const std::optional<std::filesystem::path> other = other_folder(folder);
+  return other && lock_held_in(*other);
+}
+
+// A lock that cannot be taken at all (no usable private folder) costs the
+// one-copy guarantee, not the program: it runs on, as it did before there
+// was a lock.
+std::optional<InstanceLock> lock_or_end(const std::optional<std::filesystem::path>& folder) {
+  if (!folder)
+    return std::nullopt;
+  Result<LockOutcome> outcome = take_instance_lock(*folder / "com.petalune.lock");
   if (!outcome) {
     report("cannot check for another running copy", outcome.error());
     return std::nullopt;
   }
-  if (std::holds_alternative<AlreadyRunning>(*outcome)) {
+  // A copy started while the runtime folder was unusable keeps its lock in
+  // the fallback folder, whatever has become of the runtime folder since.
+  if (std::holds_alternative<AlreadyRunning>(*outcome) || lock_held_elsewhere(*folder)) {
     std::fputs("Petalune is already running\n", stderr);
     std::fflush(stderr);
     ::_exit(0);
@@ -49,15 +87,59 @@ std::optional<InstanceLock> lock_or_end() {
   return std::get<InstanceLock>(std::move(*outcome));
 }
 
-// The overlay process's environment: the parent's, plus where to report.
-std::vector<std::string> overlay_environment() {
+// The action socket, for the holder of the lock; -1 when it cannot be made,
+// which costs the launcher's actions and nothing else.
+int listen_or_report(const std::filesystem::path& folder) {
+  Result<UniqueFd> listener = listen_for_actions(folder / kActionSocketName);
+  if (!listener) {
+    report("launcher actions cannot reach this copy", listener.error());
+    return -1;
+  }
+  const int high = ::fcntl(listener->get(), F_DUPFD_CLOEXEC, kParentFdFloor);
+  return high;
+}
+
+[[noreturn]] void hand_over_action(const std::string& name) {
+  const std::optional<std::filesystem::path> folder =
+      private_folder("cannot look for the running copy");
+  if (!folder)
+    ::_exit(1);
+  std::vector<std::filesystem::path> folders{*folder};
+  if (std::optional<std::filesystem::path> other = other_folder(*folder))
+    folders.push_back(*other);
+  for (const std::filesystem::path& place : folders) {
+    Result<Delivery> delivered = send_action(place / kActionSocketName, name, kActionAnswerTimeout);
+    if (!delivered) {
+      report("cannot hand the action to the running copy", delivered.error());
+      ::_exit(1);
+    }
+    if (*delivered == Delivery::done)
+      ::_exit(0);
+  }
+  if (name != kQuitId) {
+    // Nothing is started for an action: pausing or showing the night
+    // background of a program that is not there means nothing.
+    std::fputs("Petalune is not running\n", stderr);
+    ::_exit(1);
+  }
+  // Quit with nothing to quit: the wish is already true.
+  ::_exit(0);
+}
+
+// The overlay process's environment: the parent's, plus where to report
+// and, when there is one, where the action socket is.
+std::vector<std::string> overlay_environment(bool with_actions) {
   std::vector<std::string> variables;
-  const std::string prefix = std::string(kReportFdVariable) + "=";
+  const std::string report_prefix = std::string(kReportFdVariable) + "=";
+  const std::string action_prefix = std::string(kActionFdVariable) + "=";
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with(prefix))
+    const std::string_view variable(*entry);
+    if (!variable.starts_with(report_prefix) && !variable.starts_with(action_prefix))
       variables.emplace_back(*entry);
   }
-  variables.push_back(prefix + std::to_string(kChildReportFd));
+  variables.push_back(report_prefix + std::to_string(kChildReportFd));
+  if (with_actions)
+    variables.push_back(action_prefix + std::to_string(kChildActionFd));
   return variables;
 }
 
@@ -81,27 +163,73 @@ const char* own_executable(char** argv) {
 #endif
 }
 
+// A descriptor the parent named in the environment, taken out of it at once
+// and kept from the programs the overlay starts; -1 when absent.
+int take_inherited_fd(std::string_view variable) {
+  const std::string name(variable);
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr)
+    return -1;
+  const int fd = std::atoi(value);
+  ::unsetenv(name.c_str());
+  if (fd <= 2)
+    return -1;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
+[[noreturn]] void run_overlay(const Program& program, int report_fd) {
+  if (report_fd >= 0)
+    become_supervised_child(report_fd);
+  const int action_fd = take_inherited_fd(kActionFdVariable);
+  ActionSource actions;
+  if (action_fd >= 0) {
+    actions = [action_fd](RunMenuCommand run_command) {
+      serve_actions(UniqueFd(action_fd), ::getuid(), std::move(run_command));
+    };
+  }
+  program(actions);
+  std::_Exit(0);
+}
+
 }  // namespace
 
-void launch(char** argv, const std::function<void()>& program) {
-  if (const char* value = std::getenv(std::string(kReportFdVariable).c_str())) {
-    const int report_fd = std::atoi(value);
-    ::unsetenv(std::string(kReportFdVariable).c_str());
-    if (report_fd > 2)
-      become_supervised_child(report_fd);
-    program();
-    std::_Exit(0);
-  }
+void launch(int argc, char** argv, const Program& program) {
+  if (std::getenv(std::string(kReportFdVariable).c_str()) != nullptr)
+    run_overlay(program, take_inherited_fd(kReportFdVariable));
 
-  // Held until the parent ends.
-  const std::optional<InstanceLock> lock = lock_or_end();
+  Result<LaunchRequest> request = parse_command_line(argc, argv);
+  if (!request) {
+    std::fprintf(stderr, "petalune: %s\n%s\n", request.error().message.c_str(),
+                 usage_line().c_str());
+    std::fflush(stderr);
+    ::_exit(2);
+  }
+  if (std::holds_alternative<ShowUsage>(*request)) {
+    std::printf("%s\n", usage_line().c_str());
+    std::fflush(stdout);
+    ::_exit(0);
+  }
+  if (const auto* action = std::get_if<SendAction>(&*request))
+    hand_over_action(action->name);
+
+  const std::optional<std::filesystem::path> folder =
+      private_folder("cannot check for another running copy");
+  // Held until the parent ends, as is the action socket.
+  const std::optional<InstanceLock> lock = lock_or_end(folder);
+  const int action_fd = lock ? listen_or_report(*folder) : -1;
+
   // Made before any fork: between fork and exec the child may not allocate.
-  static std::vector<std::string> environment = overlay_environment();
+  static std::vector<std::string> environment = overlay_environment(action_fd >= 0);
   static std::vector<char*> envp = pointers(environment);
   const char* executable = own_executable(argv);
-  supervise([argv, executable](int) {
+  supervise([argv, executable, action_fd](int) {
+    // dup2 leaves the copy open across the exec; the parent's own stays
+    // close-on-exec. Only async-signal-safe calls here.
+    if (action_fd >= 0 && ::dup2(action_fd, kChildActionFd) < 0)
+      ::_exit(127);
     ::execve(executable, argv, envp.data());
-    // Only async-signal-safe calls here: a plain write, then the exit.
+    // A plain write, then the exit.
     constexpr char kReport[] = "Petalune: cannot start the overlay process\n";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kReport, sizeof kReport - 1);
     ::_exit(127);

@@ -4,13 +4,24 @@
 
 #include <functional>
 
+#include "core/launcher_actions.hpp"
+
 namespace petalune::process {
 
-// As the parent: when another copy already holds the instance lock, says so
-// on stderr and ends with status 0; otherwise keeps the lock for as long as
-// it runs and supervises overlay processes, each a fresh exec of this same
-// executable with argv. As such an overlay process (told so by the parent
-// through the environment): runs program. Never returns.
-[[noreturn]] void launch(char** argv, const std::function<void()>& program);
+// The program proper, run in the overlay process; actions is where the
+// actions that later launches hand over come in.
+using Program = std::function<void(const ActionSource& actions)>;
+
+// Reads the command line first: usage and status 2 for anything unknown.
+// With an action (--action=NAME), hands it to the running copy and ends:
+// status 0 once it has run; with no copy running, status 0 for quit and
+// otherwise "Petalune is not running" and status 1.
+// Without one, as the parent: when another copy already holds the instance
+// lock, says so on stderr and ends with status 0; otherwise keeps the lock
+// and the action socket for as long as it runs and supervises overlay
+// processes, each a fresh exec of this same executable with argv. As such
+// an overlay process (told so by the parent through the environment): runs
+// program. Never returns.
+[[noreturn]] void launch(int argc, char** argv, const Program& program);
 
 }  // namespace petalune::process

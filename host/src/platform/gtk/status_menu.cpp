@@ -1,6 +1,7 @@
 #include "status_menu.hpp"
 
 #include "gsignal.hpp"
+#include "status_indicator.hpp"
 #include "status_visibility.hpp"
 
 namespace petalune::gtk {
@@ -124,8 +125,7 @@ Status StatusMenu::create_status_item(MenuId menu, const std::filesystem::path& 
   }
   // An absolute file name as the icon: the panel shows the picture as it
   // is, in its own colours.
-  indicator_ = app_indicator_new(indicator_id_.c_str(), icon_file.c_str(),
-                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  indicator_ = new_status_indicator(indicator_id_.c_str(), icon_file.c_str());
   // AppIndicator has no tooltip of its own; panels show the title there.
   app_indicator_set_title(indicator_, text(tooltip).c_str());
   app_indicator_set_icon_full(indicator_, icon_file.c_str(), text(tooltip).c_str());

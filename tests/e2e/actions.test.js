@@ -1,0 +1,131 @@
+// Launcher actions: `petalune --action=...`, as the desktop entry's actions
+// run it, hands the command to the copy that runs, which carries it out as
+// its menu entry would; with no copy running nothing is started.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startDesktop } = require('./desktop');
+const { startPetalune } = require('./petalune');
+const { waitFor, exited, sleep } = require('./processes');
+
+const ENTRY = path.resolve(__dirname, '../../host/src/platform/gtk/com.petalune.desktop');
+
+let desktop;
+let app;
+
+test.afterEach(async () => {
+  await app?.stop();
+  app = undefined;
+  await desktop?.stop();
+  desktop = undefined;
+});
+
+// The desktop entry's actions: { id, exec, name, nameJa }.
+function entryActions() {
+  const text = fs.readFileSync(ENTRY, 'utf8');
+  const listed = /^Actions=(.*)$/m.exec(text)[1].split(';').filter(Boolean);
+  return listed.map((id) => {
+    const group = new RegExp(`^\\[Desktop Action ${id}\\]\\n((?:[^\\[\\n].*\\n?)*)`, 'm').exec(text);
+    assert.ok(group, `a [Desktop Action ${id}] group`);
+    const key = (name) => new RegExp(`^${name.replace(/[[\]]/g, '\\$&')}=(.*)$`, 'm').exec(group[1])?.[1];
+    return { id, exec: key('Exec'), name: key('Name'), nameJa: key('Name[ja]') };
+  });
+}
+
+// Runs the program as a launcher would, with the session's environment.
+async function launch(args) {
+  const child = spawn(app.binary, args, { env: app.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (chunk) => { stdout += chunk; });
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  const ended = await Promise.race([exited(child), sleep(40000).then(() => null)]);
+  assert.ok(ended, `petalune ${args.join(' ')} ends by itself`);
+  return { ...ended, stdout, stderr };
+}
+
+// The arguments of an entry's Exec line, run with the binary under test.
+function argsOf(action) {
+  const [program, ...args] = action.exec.split(' ');
+  assert.equal(program, 'petalune');
+  return args;
+}
+
+test('each desktop-entry action does what its menu entry does, and quit ends the program with 0', async () => {
+  desktop = await startDesktop();
+  app = await startPetalune(desktop);
+  const actions = Object.fromEntries(entryActions().map((action) => [action.id, action]));
+  assert.deepEqual(Object.keys(actions), ['pause', 'night', 'quit']);
+
+  // The launcher's labels are the menu's: each Japanese name lists the
+  // labels its entry shows.
+  assert.deepEqual(actions.pause.nameJa.split(' / '), ['停止', '再開']);
+  assert.deepEqual(actions.night.nameJa.split(' / '), ['夜桜背景を表示', '夜桜背景を隠す']);
+  assert.equal(actions.quit.nameJa, '終了');
+  const labels = (await app.menuLayout()).map((entry) => entry.label);
+  for (const label of ['停止', '夜桜背景を表示', '終了']) assert.ok(labels.includes(label), `the menu has "${label}"`);
+  for (const action of Object.values(actions)) assert.ok(action.name, `${action.id} has an English name`);
+
+  // The channel is the user's alone: a socket only its owner may open, in
+  // the private runtime folder beside the lock.
+  const socket = fs.statSync(path.join(app.env.XDG_RUNTIME_DIR, 'com.petalune.actions'));
+  assert.ok(socket.isSocket());
+  assert.equal(socket.mode & 0o077, 0, 'no access for group or others');
+
+  // Pause: page paused, menu entry relabelled, nothing stored.
+  assert.deepEqual(await launch(argsOf(actions.pause)), { code: 0, signal: null, stdout: '', stderr: '' });
+  assert.equal((await app.pageState()).paused, true, 'paused by the time the launch ends');
+  assert.ok((await app.menuLayout()).some((entry) => entry.label === '再開'), 'the menu offers to resume');
+  assert.equal(app.readSettings(), null, 'pause is never stored');
+
+  // Night: page, menu and settings file, as the menu entry does it.
+  assert.deepEqual(await launch(argsOf(actions.night)), { code: 0, signal: null, stdout: '', stderr: '' });
+  assert.equal((await app.pageState()).showNight, true);
+  assert.ok((await app.menuLayout()).some((entry) => entry.label === '夜桜背景を隠す'));
+  assert.equal(JSON.parse(app.readSettings()).night, true);
+
+  // Resume again from the menu: actions and clicks change one shared state.
+  await app.click('再開');
+  await waitFor(async () => (await app.pageState()).paused === false, { what: 'the page to resume' });
+  await launch(argsOf(actions.pause));
+  assert.equal((await app.pageState()).paused, true);
+
+  // Anything else is refused with the usage line and status 2; the program
+  // runs on, and a launch without an action still says it runs already.
+  const unknown = await launch(['--action=reset']);
+  assert.equal(unknown.code, 2);
+  assert.match(unknown.stderr, /unknown action "reset"\nusage: petalune \[--action=pause\|night\|quit\]\n$/);
+  const second = await launch([]);
+  assert.deepEqual(second, { code: 0, signal: null, stdout: '', stderr: 'Petalune is already running\n' });
+  assert.equal((await app.pageState()).showNight, true, 'the running copy is untouched');
+
+  // Quit: the launch and the program both end with 0.
+  assert.deepEqual(await launch(argsOf(actions.quit)), { code: 0, signal: null, stdout: '', stderr: '' });
+  assert.deepEqual(await Promise.race([app.exited(), sleep(20000).then(() => 'still running')]),
+    { code: 0, signal: null });
+
+  // With no copy running an action starts nothing: quit is content, the
+  // others say so.
+  assert.deepEqual(await launch(argsOf(actions.quit)), { code: 0, signal: null, stdout: '', stderr: '' });
+  const pause = await launch(argsOf(actions.pause));
+  assert.deepEqual(pause, { code: 1, signal: null, stdout: '', stderr: 'Petalune is not running\n' });
+});
+
+test('an action given while the overlay process restarts after a crash waits for the new one', async () => {
+  desktop = await startDesktop();
+  app = await startPetalune(desktop);
+  const overlay = await app.pid;
+  process.kill(overlay, 'SIGKILL');
+  // Sent at once, while the parent has no overlay process to hand it to.
+  const night = await launch(['--action=night']);
+  assert.deepEqual(night, { code: 0, signal: null, stdout: '', stderr: '' });
+  assert.notEqual(await app.pid, overlay, 'a new overlay process carried it out');
+  await app.ready();
+  assert.equal(JSON.parse(app.readSettings()).night, true);
+  await waitFor(async () => (await app.pageState()).showNight === true,
+    { what: 'the new page to show the night background' });
+});
