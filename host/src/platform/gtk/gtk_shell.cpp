@@ -85,10 +85,29 @@ Status GtkShell::create_windows() {
       return Error{"cannot create window " + std::string(window.label) +
                    ": only the overlay window is known"};
     }
-    main_window_ = OverlayWindow::create(window, web_context_, page_uri(window.page), main_thread_,
+    // Where the overlay would catch clicks, it is not shown at creation.
+    using session::OverlayHost;
+    const bool passes_clicks = overlay_.host == OverlayHost::x11 || overlay_.host == OverlayHost::layer_shell;
+    WindowConfig config = window;
+    config.visible = window.visible && passes_clicks;
+    main_window_ = OverlayWindow::create(config, web_context_, page_uri(window.page), main_thread_,
                                          web_view_observer_);
-    fullscreen_watch_ =
-        watch_fullscreen(gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())));
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view()));
+    if (!config.visible) {
+      // Realized with its web view shown, so that it has its size and the
+      // set-up step can lay it over the display; the window itself waits.
+      gtk_widget_show(GTK_WIDGET(main_window_->web_view()));
+      gtk_widget_realize(toplevel);
+    }
+    if (overlay_.host == OverlayHost::gnome_xwayland) {
+      gnome_overlay_ = std::make_unique<GnomeOverlay>(toplevel);
+    } else if (overlay_.host == OverlayHost::unavailable) {
+      // Never shown: it would catch clicks.
+      std::fprintf(stderr, "%s\n", overlay_.note.c_str());
+      std::fflush(stderr);
+    } else {
+      fullscreen_watch_ = watch_fullscreen(toplevel);
+    }
   }
   return success();
 }
@@ -111,6 +130,11 @@ std::shared_ptr<Window> GtkShell::window(std::string_view label) {
 }
 
 Result<CursorPosition> GtkShell::cursor_position() {
+  if (gnome_overlay_) {
+    // Through XWayland the X pointer stands still over native windows; the
+    // shell's extension knows where it is.
+    return gnome_overlay_->pointer();
+  }
   return main_thread_.call([]() -> Result<CursorPosition> {
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;

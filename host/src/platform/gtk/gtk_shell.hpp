@@ -11,6 +11,7 @@
 
 #include "app_config.hpp"
 #include "fullscreen_watch.hpp"
+#include "gnome_overlay.hpp"
 #include "main_thread.hpp"
 #include "overlay_window.hpp"
 #include "session/overlay_host.hpp"
@@ -67,6 +68,8 @@ class GtkShell final : public Shell {
   WebKitWebContext* web_context_ = nullptr;
   std::shared_ptr<OverlayWindow> main_window_;
   std::unique_ptr<FullscreenWatch> fullscreen_watch_;
+  // GNOME's Wayland session only: shows the overlay while the extension is there.
+  std::unique_ptr<GnomeOverlay> gnome_overlay_;
   StatusMenu status_menu_;
   WebViewObserver web_view_observer_;
   ReadyHandler on_ready_;

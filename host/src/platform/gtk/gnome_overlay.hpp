@@ -1,0 +1,50 @@
+// The overlay on GNOME Shell's Wayland session. The window is an X11 window
+// through XWayland, which does not hand its empty input shape on to the
+// shell; Petalune's GNOME Shell extension makes the shell pass clicks
+// through it instead, keeps it below the top bar, hides it over full-screen
+// windows and tells where the pointer is. So the overlay is shown only
+// while the extension is there (it may come and go while we run); without
+// it, one line on stderr says how to get it.
+#pragma once
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <mutex>
+#include <string>
+
+#include "shell/shell.hpp"
+
+namespace petalune::gtk {
+
+class GnomeOverlay {
+ public:
+  // Main thread. window: the overlay's toplevel, realized (it has its X id),
+  // not yet shown.
+  explicit GnomeOverlay(GtkWidget* window);
+  ~GnomeOverlay();
+  GnomeOverlay(const GnomeOverlay&) = delete;
+  GnomeOverlay& operator=(const GnomeOverlay&) = delete;
+
+  // Any thread: the pointer in device pixels of the desktop, as the shell
+  // sees it; an error while the extension is not there.
+  Result<CursorPosition> pointer();
+
+ private:
+  static void on_appeared(GDBusConnection* bus, const gchar* name, const gchar* owner, gpointer self);
+  static void on_vanished(GDBusConnection* bus, const gchar* name, gpointer self);
+  static void on_claimed(GObject* bus, GAsyncResult* result, gpointer self);
+
+  GtkWidget* window_;
+  guint watch_ = 0;
+  GCancellable* cancellable_;
+  bool noted_absent_ = false;
+  // The bus while the extension owns its name; read by the tracker thread.
+  std::mutex mutex_;
+  GDBusConnection* bus_ = nullptr;
+};
+
+// The line for stderr when the overlay stays hidden for want of the extension.
+std::string gnome_extension_note();
+
+}  // namespace petalune::gtk
