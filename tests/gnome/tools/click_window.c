@@ -1,6 +1,6 @@
 // A window that reports what the pointer does to it, for the GNOME session
 // tests: GTK 3, so GDK_BACKEND picks a native Wayland window or an X one.
-//   click-window TITLE [fullscreen|maximized]
+//   click-window TITLE [fullscreen|maximized|above]
 // Prints "mapped" once shown and "press X Y" (window coordinates) for every
 // button press. Filled with one flat colour, so that a screenshot tells its
 // pixels from the overlay's.
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     gtk_window_fullscreen(GTK_WINDOW(window));
   } else if (strcmp(how, "maximized") == 0) {
     gtk_window_maximize(GTK_WINDOW(window));
+  } else if (strcmp(how, "above") == 0) {
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
   }
   gtk_widget_show_all(window);
   gtk_main();

@@ -1,0 +1,192 @@
+// The program under the real GNOME Shell 43: on Wayland (the overlay through
+// XWayland, with Petalune's extension enabled, and without it) and on Xorg.
+// Every test starts a session of its own. Windows that log their clicks
+// tell whether a click passed through the overlay; the page hook tells
+// where the page thinks the pointer is; screenshots tell what is drawn.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startGnome, userRun, APPINDICATOR } = require('./gnome');
+const { startPointer, leaveOverview, startClickWindow, screenshot, startPetalune } = require('./clients');
+const { run, sleep, waitFor } = require('../e2e/processes');
+
+const EXTENSION_DIR = path.resolve(__dirname, '../../host/src/platform/gtk/gnome-extension');
+const EXTENSION = JSON.parse(fs.readFileSync(path.join(EXTENSION_DIR, 'metadata.json'), 'utf8')).uuid;
+const SETTINGS = '{"night": false, "mode": "aruvel", "focus": "play"}';
+// The click window's flat colour (see tools/click_window.c).
+const WINDOW_RGB = [26, 77, 230];
+
+// Both GNOME sessions, each with what Petalune needs there: on Wayland its
+// extension, on Xorg nothing beyond the tray.
+const SESSIONS = [
+  { kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] },
+  { kind: 'x11', extensions: [APPINDICATOR] },
+];
+
+async function withSession({ kind, extensions }, body) {
+  const session = await startGnome({ kind, extensions, userExtensions: { [EXTENSION]: EXTENSION_DIR } });
+  const cleanups = [];
+  try {
+    const pointer = await startPointer(session);
+    cleanups.push(() => pointer.stop());
+    await leaveOverview(session, pointer);
+    const start = {
+      window: async (options) => {
+        const window = await startClickWindow(session, { native: kind === 'wayland', ...options });
+        cleanups.push(() => window.stop());
+        return window;
+      },
+      petalune: async (options) => {
+        const app = await startPetalune(session, { settings: SETTINGS, ...options });
+        cleanups.push(() => app.stop());
+        return app;
+      },
+    };
+    await body({ session, pointer, start });
+  } catch (error) {
+    error.message += `\nshell log:\n${session.log().slice(-1500)}`;
+    throw error;
+  } finally {
+    for (const cleanup of cleanups.reverse()) await cleanup();
+    await session.stop();
+  }
+}
+
+// Pixels of a region that are not the click window's colour: the overlay's
+// drawing, where the window lies beneath it.
+function drawnPixels(shot, { x, y, width, height }) {
+  let count = 0;
+  for (let row = y; row < y + height; row += 1) {
+    for (let col = x; col < x + width; col += 1) {
+      const i = (row * shot.width + col) * 3;
+      if (WINDOW_RGB.some((value, c) => Math.abs(shot.rgb[i + c] - value) > 24)) count += 1;
+    }
+  }
+  return count;
+}
+
+const BELOW_TOP_BAR = { x: 0, y: 100, width: 1920, height: 900 };
+
+async function overlayDrawsOver(session, region, { timeout = 30000 } = {}) {
+  return waitFor(async () => drawnPixels(await screenshot(session), region) > 200,
+    { timeout, interval: 1000, what: 'blossoms drawn over the window' });
+}
+
+async function overviewActive(session) {
+  const result = await userRun(session, 'gdbus', ['call', '--session', '--dest', 'org.gnome.Shell',
+    '--object-path', '/org/gnome/Shell', '--method', 'org.freedesktop.DBus.Properties.Get',
+    'org.gnome.Shell', 'OverviewActive']);
+  return result.stdout.includes('true');
+}
+
+// An X window's rectangle, as the X server knows it.
+async function xWindowRect(session, name) {
+  const info = (await run('xwininfo', ['-name', name], { env: session.env })).stdout;
+  const field = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'),
+    width: field('Width'), height: field('Height') };
+}
+
+// The status icon in the top bar: the pixels there that changed when the
+// program started and stay put while the blossoms move.
+async function findStatusIcon(session, before) {
+  const changed = (shot) => {
+    const set = new Set();
+    for (let y = 2; y < 30; y += 1) {
+      for (let x = 1200; x < session.width; x += 1) {
+        const i = (y * shot.width + x) * 3;
+        if ([0, 1, 2].some((c) => Math.abs(shot.rgb[i + c] - before.rgb[i + c]) > 40)) set.add(`${x},${y}`);
+      }
+    }
+    return set;
+  };
+  return waitFor(async () => {
+    const first = changed(await screenshot(session));
+    await sleep(300);
+    const second = changed(await screenshot(session));
+    const steady = [...first].filter((p) => second.has(p)).map((p) => p.split(',').map(Number));
+    if (steady.length < 20) return null;
+    const xs = steady.map(([x]) => x);
+    return { x: Math.round((Math.min(...xs) + Math.max(...xs)) / 2), y: 16 };
+  }, { timeout: 30000, interval: 500, what: 'the status icon in the top bar' });
+}
+
+for (const setup of SESSIONS) {
+  const { kind } = setup;
+
+  test(`GNOME ${kind}: clicks pass to a native window, an X window and the top bar; the page follows the pointer`, async () => {
+    await withSession(setup, async ({ session, pointer, start }) => {
+      const native = await start.window({ title: 'native-clicks', how: 'maximized' });
+      // Kept above: the shell may map a newer window below the focused one.
+      const xWindow = await startClickWindow(session, { native: false, title: 'x-clicks', how: 'above' });
+      const app = await start.petalune();
+      const xRect = await xWindowRect(session, 'x-clicks');
+      await overlayDrawsOver(session, BELOW_TOP_BAR);
+
+      // Over the native window, away from the X window.
+      const nativeSpot = { x: xRect.x > 400 ? 150 : session.width - 150, y: session.height - 150 };
+      await pointer.move(nativeSpot.x, nativeSpot.y);
+      await pointer.click();
+      await waitFor(() => native.presses() === 1, { timeout: 5000, what: 'the click on the native window' });
+      // The page learns of the pointer over the native window too.
+      for (const [x, y] of [[nativeSpot.x, nativeSpot.y], [nativeSpot.x + 60, nativeSpot.y - 90]]) {
+        await pointer.move(x, y);
+        await waitFor(async () => {
+          const [px, py] = await app.evaluate('[pointer.x, pointer.y]');
+          return px === x && py === y;
+        }, { timeout: 5000, what: `the page's pointer at ${x}, ${y}` });
+      }
+
+      await pointer.move(xRect.x + xRect.width / 2, xRect.y + xRect.height / 2);
+      await pointer.click();
+      await waitFor(() => xWindow.presses() === 1, { timeout: 5000, what: 'the click on the X window' });
+      await xWindow.stop();
+
+      // The Activities button, at the top bar's left end.
+      assert.equal(await overviewActive(session), false);
+      await pointer.move(40, 14);
+      await pointer.click();
+      await waitFor(() => overviewActive(session), { timeout: 5000, what: 'the overview opened by the top bar' });
+      assert.equal(native.presses(), 1, 'no click reached the native window by mistake');
+    });
+  });
+
+  test(`GNOME ${kind}: the status menu opens by mouse while blossoms fall, and its entries work`, async () => {
+    await withSession(setup, async ({ session, pointer, start }) => {
+      await start.window({ title: 'beneath', how: 'maximized' });
+      const before = await screenshot(session);
+      const app = await start.petalune();
+      await overlayDrawsOver(session, BELOW_TOP_BAR);
+      const icon = await findStatusIcon(session, before);
+      await pointer.move(icon.x, icon.y);
+      await pointer.click();
+      // The menu drops below the icon; "Magic" is its eighth row (measured
+      // on GNOME 43's default theme).
+      await sleep(1000);
+      await pointer.move(icon.x, 305);
+      await pointer.click();
+      await waitFor(async () => (await app.evaluate('state.mode')) === 'magic',
+        { timeout: 5000, what: 'the mode chosen in the menu' });
+      assert.match(app.readSettings(), /"mode": "magic"/);
+    });
+  });
+
+  test(`GNOME ${kind}: a full-screen ${kind === 'wayland' ? 'native ' : ''}window hides the overlay`, async () => {
+    await withSession(setup, async ({ session, start }) => {
+      await start.window({ title: 'beneath', how: 'maximized' });
+      await start.petalune();
+      await overlayDrawsOver(session, BELOW_TOP_BAR);
+      await start.window({ title: 'full-screen', how: 'fullscreen' });
+      // Nothing but the full-screen window, a few times over.
+      await waitFor(async () => drawnPixels(await screenshot(session), { x: 0, y: 0, width: 1920, height: 1080 }) === 0,
+        { timeout: 10000, interval: 500, what: 'the overlay to hide' });
+      for (let i = 0; i < 3; i += 1) {
+        await sleep(700);
+        assert.equal(drawnPixels(await screenshot(session), { x: 0, y: 0, width: 1920, height: 1080 }), 0);
+      }
+    });
+  });
+}
