@@ -71,11 +71,23 @@ async function startPointer(session) {
 
 const ESCAPE = 0xff1b;
 
-// The shell opens its overview at start; Escape closes it.
+// The shell opens its overview once it has started; Escape closes it.
+async function overviewActive(session) {
+  const result = await userRun(session, 'gdbus', ['call', '--session', '--dest', 'org.gnome.Shell',
+    '--object-path', '/org/gnome/Shell', '--method', 'org.freedesktop.DBus.Properties.Get',
+    'org.gnome.Shell', 'OverviewActive']);
+  return result.stdout.includes('true');
+}
+
 async function leaveOverview(session, pointer) {
-  await sleep(500);
-  await pointer.key(ESCAPE);
-  await sleep(500);
+  const active = () => overviewActive(session);
+  await waitFor(active, { timeout: 10000, what: 'the overview at start' }).catch(() => {});
+  await waitFor(async () => {
+    if (!(await active())) return true;
+    await pointer.key(ESCAPE);
+    await sleep(500);
+    return false;
+  }, { timeout: 20000, interval: 0, what: 'the overview to close' });
 }
 
 // A window that logs its clicks: native (Wayland) or X (through XWayland on
@@ -153,5 +165,5 @@ async function startPetalune(session, { settings, binary = BINARY, extraEnv = {}
   return app;
 }
 
-module.exports = { buildTools, startPointer, leaveOverview, startClickWindow, screenshot, petalPixels,
+module.exports = { buildTools, startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, petalPixels,
   startPetalune, ESCAPE, exited };

@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startGnome, userRun, APPINDICATOR } = require('./gnome');
-const { startPointer, leaveOverview, startClickWindow, screenshot, startPetalune } = require('./clients');
+const { startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, startPetalune } = require('./clients');
 const { run, sleep, waitFor } = require('../e2e/processes');
 
 const EXTENSION_DIR = path.resolve(__dirname, '../../host/src/platform/gtk/gnome-extension');
@@ -68,6 +68,13 @@ function drawnPixels(shot, { x, y, width, height }) {
   return count;
 }
 
+// The menu's background under a point, between two rows.
+function menuGrey(shot, x, y) {
+  const i = (y * shot.width + x) * 3;
+  const [r, g, b] = shot.rgb.subarray(i, i + 3);
+  return r > 30 && r < 70 && Math.abs(r - g) < 6 && Math.abs(r - b) < 6;
+}
+
 const BELOW_TOP_BAR = { x: 0, y: 100, width: 1920, height: 900 };
 
 async function overlayDrawsOver(session, region, { timeout = 30000 } = {}) {
@@ -75,12 +82,7 @@ async function overlayDrawsOver(session, region, { timeout = 30000 } = {}) {
     { timeout, interval: 1000, what: 'blossoms drawn over the window' });
 }
 
-async function overviewActive(session) {
-  const result = await userRun(session, 'gdbus', ['call', '--session', '--dest', 'org.gnome.Shell',
-    '--object-path', '/org/gnome/Shell', '--method', 'org.freedesktop.DBus.Properties.Get',
-    'org.gnome.Shell', 'OverviewActive']);
-  return result.stdout.includes('true');
-}
+
 
 // An X window's rectangle, as the X server knows it.
 async function xWindowRect(session, name) {
@@ -163,9 +165,10 @@ for (const setup of SESSIONS) {
       const icon = await findStatusIcon(session, before);
       await pointer.move(icon.x, icon.y);
       await pointer.click();
-      // The menu drops below the icon; "Magic" is its eighth row (measured
-      // on GNOME 43's default theme).
-      await sleep(1000);
+      // The menu drops below the icon, in the theme's dark grey; "Magic" is
+      // its eighth row (measured on GNOME 43's default theme).
+      await waitFor(async () => menuGrey(await screenshot(session), icon.x, 322),
+        { timeout: 5000, interval: 300, what: 'the status menu to open' });
       await pointer.move(icon.x, 305);
       await pointer.click();
       await waitFor(async () => (await app.evaluate('state.mode')) === 'magic',
