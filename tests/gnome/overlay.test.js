@@ -193,3 +193,43 @@ for (const setup of SESSIONS) {
     });
   });
 }
+
+test('GNOME wayland without the extension: no overlay, no click caught, one line naming the fix; the overlay follows the extension as it comes and goes', async () => {
+  await withSession({ kind: 'wayland', extensions: [APPINDICATOR] }, async ({ session, pointer, start }) => {
+    const native = await start.window({ title: 'native-clicks', how: 'maximized' });
+    const xWindow = await startClickWindow(session, { native: false, title: 'x-clicks', how: 'above' });
+    const app = await start.petalune();
+    const xRect = await xWindowRect(session, 'x-clicks');
+    const hint = `gnome-extensions enable ${EXTENSION}`;
+    await waitFor(() => app.output().includes(hint), { timeout: 10000, what: 'the line naming the fix' });
+    const clear = { x: xRect.x + xRect.width + 40, y: 100, width: 600, height: 800 };
+
+    const clicksPass = async (expected) => {
+      await pointer.move(clear.x + 300, clear.y + 400);
+      await pointer.click();
+      await waitFor(() => native.presses() === expected, { timeout: 5000, what: 'the click on the native window' });
+    };
+    await clicksPass(1);
+    await pointer.move(xRect.x + xRect.width / 2, xRect.y + xRect.height / 2);
+    await pointer.click();
+    await waitFor(() => xWindow.presses() === 1, { timeout: 5000, what: 'the click on the X window' });
+    await pointer.move(40, 14);
+    await pointer.click();
+    await waitFor(() => overviewActive(session), { timeout: 5000, what: 'the overview opened by the top bar' });
+    await leaveOverview(session, pointer);
+    await sleep(3000);
+    assert.equal(drawnPixels(await screenshot(session), clear), 0, 'no overlay drawn');
+
+    // Enabled while the program runs: the overlay shows, clicks still pass.
+    await userRun(session, 'gnome-extensions', ['enable', EXTENSION]);
+    await overlayDrawsOver(session, clear);
+    await clicksPass(2);
+    // And gone again: hidden, and the line said again.
+    await userRun(session, 'gnome-extensions', ['disable', EXTENSION]);
+    await waitFor(async () => drawnPixels(await screenshot(session), clear) === 0,
+      { timeout: 10000, interval: 500, what: 'the overlay to hide' });
+    await clicksPass(3);
+    assert.equal(app.output().split(hint).length - 1, 2);
+    await xWindow.stop();
+  });
+});
