@@ -43,6 +43,9 @@ test_packages=(
   # Wayland session test: headless sway with XWayland, screenshots, a native
   # client that logs its clicks, the virtual pointer's build
   sway xwayland grim weston x11-xserver-utils libwayland-dev libwayland-bin
+  # GNOME sessions: the real GNOME Shell 43 (Wayland and Xorg), its tray
+  # extension, its screenshot tool
+  gnome-shell gnome-shell-extension-appindicator gnome-screenshot
   # sanitizer builds of the unit tests and the libFuzzer target
   clang-14 libclang-rt-14-dev
   # macOS backend syntax check: clang against GNUstep's AppKit and libc++

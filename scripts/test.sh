@@ -30,6 +30,7 @@ suite "Debug build" bash -c 'cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug 
   -DPETALUNE_BUILD_TESTS=OFF >/dev/null && cmake --build build-debug -j 2 --target petalune >/dev/null'
 suite "Debian package" env PETALUNE_WERROR=ON node --test --test-concurrency=1 tests/package/
 suite "Wayland session" node --test --test-concurrency=1 tests/wayland/
+suite "GNOME sessions (Wayland, Xorg)" node --test --test-concurrency=1 tests/gnome/
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED suites: ${failed[*]}"
