@@ -92,27 +92,26 @@ async function xWindowRect(session, name) {
     width: field('Width'), height: field('Height') };
 }
 
-// The status icon in the top bar: the pixels there that changed when the
-// program started and stay put while the blossoms move.
-async function findStatusIcon(session, before) {
-  const changed = (shot) => {
+// The status icon in the top bar: the blossom's pink pixels there that stay
+// put between two screenshots while the petals move.
+async function findStatusIcon(session) {
+  const pink = (shot) => {
     const set = new Set();
     for (let y = 2; y < 30; y += 1) {
       for (let x = 1200; x < session.width; x += 1) {
         const i = (y * shot.width + x) * 3;
-        if ([0, 1, 2].some((c) => Math.abs(shot.rgb[i + c] - before.rgb[i + c]) > 40)) set.add(`${x},${y}`);
+        const [r, g, b] = shot.rgb.subarray(i, i + 3);
+        if (r > 180 && r - g > 40 && b > 100) set.add(x * 100 + y);
       }
     }
     return set;
   };
   return waitFor(async () => {
-    const first = changed(await screenshot(session));
+    const first = pink(await screenshot(session));
     await sleep(300);
-    const second = changed(await screenshot(session));
-    const steady = [...first].filter((p) => second.has(p)).map((p) => p.split(',').map(Number));
-    if (steady.length < 20) return null;
-    const xs = steady.map(([x]) => x);
-    return { x: Math.round((Math.min(...xs) + Math.max(...xs)) / 2), y: 16 };
+    const second = pink(await screenshot(session));
+    const xs = [...first].filter((p) => second.has(p)).map((p) => Math.floor(p / 100)).sort((a, b) => a - b);
+    return xs.length >= 10 ? { x: xs[Math.floor(xs.length / 2)], y: 16 } : null;
   }, { timeout: 30000, interval: 500, what: 'the status icon in the top bar' });
 }
 
@@ -159,10 +158,9 @@ for (const setup of SESSIONS) {
   test(`GNOME ${kind}: the status menu opens by mouse while blossoms fall, and its entries work`, async () => {
     await withSession(setup, async ({ session, pointer, start }) => {
       await start.window({ title: 'beneath', how: 'maximized' });
-      const before = await screenshot(session);
       const app = await start.petalune();
       await overlayDrawsOver(session, BELOW_TOP_BAR);
-      const icon = await findStatusIcon(session, before);
+      const icon = await findStatusIcon(session);
       await pointer.move(icon.x, icon.y);
       await pointer.click();
       // The menu drops below the icon, in the theme's dark grey; "Magic" is
