@@ -231,3 +231,22 @@ test('GNOME wayland without the extension: no overlay, no click caught, one line
     await xWindow.stop();
   });
 });
+
+// A Wayland desktop the program knows no click-through way for (here GNOME's
+// own, not recognised as GNOME): the overlay is never shown, the status item
+// stays, and the one line says what to do.
+test('an unknown Wayland desktop: no overlay, no click caught, the status item and one line on stderr', async () => {
+  await withSession({ kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] }, async ({ session, pointer, start }) => {
+    const native = await start.window({ title: 'native-clicks', how: 'maximized' });
+    const app = await start.petalune({ extraEnv: { XDG_CURRENT_DESKTOP: 'Unknown' } });
+    await waitFor(() => /overlay is not shown.*X11 session/.test(app.output()),
+      { timeout: 10000, what: 'the line on standard error' });
+    await pointer.move(900, 600);
+    await pointer.click();
+    await waitFor(() => native.presses() === 1, { timeout: 5000, what: 'the click on the native window' });
+    await sleep(3000);
+    assert.equal(drawnPixels(await screenshot(session), BELOW_TOP_BAR), 0, 'no overlay drawn');
+    assert.equal(app.output().match(/overlay is not shown/g).length, 1);
+    assert.ok(await app.findMenu(), 'the status item is still there');
+  });
+});
