@@ -18,15 +18,15 @@ constexpr int kPointerTimeoutMs = 200;
 }  // namespace
 
 std::string gnome_extension_note() {
-  return std::string("Petalune: the overlay is hidden: on GNOME's Wayland session it needs Petalune's "
-                     "GNOME Shell extension to let clicks through; enable it with "
-                     "\"gnome-extensions enable ") +
+  return std::string(
+             "Petalune: the overlay is hidden: on GNOME's Wayland session it needs Petalune's "
+             "GNOME Shell extension to let clicks through; enable it with "
+             "\"gnome-extensions enable ") +
          PETALUNE_GNOME_EXTENSION_UUID +
          "\" (log out and in first if Petalune was just installed), or log in to \"GNOME on Xorg\"";
 }
 
-GnomeOverlay::GnomeOverlay(GtkWidget* window)
-    : window_(window), cancellable_(g_cancellable_new()) {
+GnomeOverlay::GnomeOverlay(GtkWidget* window) : window_(window), cancellable_(g_cancellable_new()) {
   watch_ = g_bus_watch_name(G_BUS_TYPE_SESSION, kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                             &GnomeOverlay::on_appeared, &GnomeOverlay::on_vanished, this, nullptr);
 }
@@ -105,10 +105,9 @@ Result<CursorPosition> GnomeOverlay::pointer() {
     bus = G_DBUS_CONNECTION(g_object_ref(bus_));
   }
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kBusName, kObjectPath, kInterface, "Pointer",
-                                                nullptr, G_VARIANT_TYPE("(ii)"),
-                                                G_DBUS_CALL_FLAGS_NONE, kPointerTimeoutMs, nullptr,
-                                                &error);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, kBusName, kObjectPath, kInterface, "Pointer", nullptr, G_VARIANT_TYPE("(ii)"),
+      G_DBUS_CALL_FLAGS_NONE, kPointerTimeoutMs, nullptr, &error);
   g_object_unref(bus);
   if (reply == nullptr) {
     Error failed{error->message};

@@ -31,7 +31,8 @@ class GnomeOverlay {
   Result<CursorPosition> pointer();
 
  private:
-  static void on_appeared(GDBusConnection* bus, const gchar* name, const gchar* owner, gpointer self);
+  static void on_appeared(GDBusConnection* bus, const gchar* name, const gchar* owner,
+                          gpointer self);
   static void on_vanished(GDBusConnection* bus, const gchar* name, gpointer self);
   static void on_claimed(GObject* bus, GAsyncResult* result, gpointer self);
 

@@ -87,7 +87,8 @@ Status GtkShell::create_windows() {
     }
     // Where the overlay would catch clicks, it is not shown at creation.
     using session::OverlayHost;
-    const bool passes_clicks = overlay_.host == OverlayHost::x11 || overlay_.host == OverlayHost::layer_shell;
+    const bool passes_clicks =
+        overlay_.host == OverlayHost::x11 || overlay_.host == OverlayHost::layer_shell;
     WindowConfig config = window;
     config.visible = window.visible && passes_clicks;
     main_window_ = OverlayWindow::create(config, web_context_, page_uri(window.page), main_thread_,
