@@ -29,14 +29,19 @@ async function buildTools() {
   return tools;
 }
 
-// move(x, y), click() and key(keysym) resolve once the shell took them.
+// move(x, y), click() and key(...keysyms) (pressed in order, released in
+// reverse: a shortcut) resolve once the shell took them.
 async function startPointer(session) {
   if (session.kind === 'x11') {
     const xdotool = (...args) => run('xdotool', args, { env: session.env });
     return {
       move: (x, y) => xdotool('mousemove', String(x), String(y)),
       click: () => xdotool('click', '1'),
-      key: (keysym) => xdotool('key', `0x${keysym.toString(16)}`),
+      key: async (...keysyms) => {
+        const names = keysyms.map((k) => `0x${k.toString(16)}`);
+        for (const name of names) await xdotool('keydown', name);
+        for (const name of names.reverse()) await xdotool('keyup', name);
+      },
       stop: async () => {},
     };
   }
@@ -64,12 +69,14 @@ async function startPointer(session) {
   return {
     move: (x, y) => send(`move ${Math.round(x)} ${Math.round(y)}`),
     click: () => send('click'),
-    key: (keysym) => send(`key ${keysym}`),
+    key: (...keysyms) => send(`key ${keysyms.join(' ')}`),
     stop: () => { client.child.stdin.end(); waiting = []; return client.stop(); },
   };
 }
 
 const ESCAPE = 0xff1b;
+const SUPER = 0xffeb;
+const PAGE_DOWN = 0xff56;
 
 // The shell opens its overview once it has started; Escape closes it.
 async function overviewActive(session) {
@@ -166,4 +173,4 @@ async function startPetalune(session, { settings, binary = BINARY, extraEnv = {}
 }
 
 module.exports = { buildTools, startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, petalPixels,
-  startPetalune, ESCAPE, exited };
+  startPetalune, ESCAPE, SUPER, PAGE_DOWN, exited };

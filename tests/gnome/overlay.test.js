@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startGnome, userRun, APPINDICATOR } = require('./gnome');
-const { startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, startPetalune } = require('./clients');
+const { startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, startPetalune, SUPER, PAGE_DOWN } = require('./clients');
 const { run, sleep, waitFor } = require('../e2e/processes');
 
 const EXTENSION_DIR = path.resolve(__dirname, '../../host/src/platform/gtk/gnome-extension');
@@ -75,6 +75,22 @@ function menuGrey(shot, x, y) {
   return r > 30 && r < 70 && Math.abs(r - g) < 6 && Math.abs(r - b) < 6;
 }
 
+// Pixels that changed between two screenshots a moment apart: blossoms
+// moving, where nothing else on the screen moves.
+async function movingPixels(session, { x, y, width, height }) {
+  const first = await screenshot(session);
+  await sleep(600);
+  const second = await screenshot(session);
+  let count = 0;
+  for (let row = y; row < y + height; row += 1) {
+    for (let col = x; col < x + width; col += 1) {
+      const i = (row * first.width + col) * 3;
+      if ([0, 1, 2].some((c) => Math.abs(first.rgb[i + c] - second.rgb[i + c]) > 40)) count += 1;
+    }
+  }
+  return count;
+}
+
 const BELOW_TOP_BAR = { x: 0, y: 100, width: 1920, height: 900 };
 
 async function overlayDrawsOver(session, region, { timeout = 30000 } = {}) {
@@ -118,7 +134,7 @@ async function findStatusIcon(session) {
 for (const setup of SESSIONS) {
   const { kind } = setup;
 
-  test(`GNOME ${kind}: clicks pass to a native window, an X window and the top bar; the page follows the pointer`, async () => {
+  test(`GNOME ${kind}: clicks pass to a native window, an X window and the top bar; the page follows the pointer; every workspace shows the blossoms`, async () => {
     await withSession(setup, async ({ session, pointer, start }) => {
       const native = await start.window({ title: 'native-clicks', how: 'maximized' });
       // Kept above: the shell may map a newer window below the focused one.
@@ -152,6 +168,14 @@ for (const setup of SESSIONS) {
       await pointer.click();
       await waitFor(() => overviewActive(session), { timeout: 5000, what: 'the overview opened by the top bar' });
       assert.equal(native.presses(), 1, 'no click reached the native window by mistake');
+
+      // The next workspace (empty): the windows are gone, the blossoms are not.
+      await leaveOverview(session, pointer);
+      await pointer.key(SUPER, PAGE_DOWN);
+      await waitFor(async () => drawnPixels(await screenshot(session), BELOW_TOP_BAR) > 0.9 * 1920 * 900,
+        { timeout: 10000, interval: 500, what: 'the switch to the next workspace' });
+      await waitFor(async () => (await movingPixels(session, BELOW_TOP_BAR)) > 200,
+        { timeout: 10000, interval: 0, what: 'blossoms falling on the next workspace' });
     });
   });
 

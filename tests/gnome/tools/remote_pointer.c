@@ -2,7 +2,9 @@
 // D-Bus API, for the GNOME session tests. Commands on stdin, one a line:
 //   move X Y      puts the pointer at (X, Y) in logical pixels
 //   click         presses and releases the left button
-//   key KEYSYM    presses and releases a key (an X keysym, in decimal)
+//   key KEYSYM... presses the keys in order (X keysyms, in decimal), then
+//                 releases them in reverse order: "key 65515 65366" is
+//                 Super+Page_Down
 // Each answers "ok" (or "error ...") on stdout. The remote-desktop session
 // belongs to this process's bus connection and ends with it.
 //
@@ -84,9 +86,22 @@ int main(int argc, char** argv) {
     } else if (strncmp(line, "click", 5) == 0) {
       ok = call("NotifyPointerButton", g_variant_new("(ib)", BTN_LEFT, TRUE), &error) &&
            call("NotifyPointerButton", g_variant_new("(ib)", BTN_LEFT, FALSE), &error);
-    } else if (sscanf(line, "key %u", &keysym) == 1) {
-      ok = call("NotifyKeyboardKeysym", g_variant_new("(ub)", keysym, TRUE), &error) &&
-           call("NotifyKeyboardKeysym", g_variant_new("(ub)", keysym, FALSE), &error);
+    } else if (strncmp(line, "key ", 4) == 0) {
+      unsigned keys[8];
+      int count = 0;
+      char* rest = line + 4;
+      char* end = NULL;
+      while (count < 8 && (keysym = (unsigned)strtoul(rest, &end, 10), end != rest)) {
+        keys[count++] = keysym;
+        rest = end;
+      }
+      ok = count > 0;
+      for (int i = 0; ok && i < count; i++) {
+        ok = call("NotifyKeyboardKeysym", g_variant_new("(ub)", keys[i], TRUE), &error);
+      }
+      for (int i = count - 1; ok && i >= 0; i--) {
+        ok = call("NotifyKeyboardKeysym", g_variant_new("(ub)", keys[i], FALSE), &error);
+      }
     } else {
       printf("error unknown command\n");
       continue;
