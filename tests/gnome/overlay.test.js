@@ -19,11 +19,11 @@ const SETTINGS = '{"night": false, "mode": "aruvel", "focus": "play"}';
 // The click window's flat colour (see tools/click_window.c).
 const WINDOW_RGB = [26, 77, 230];
 
-// Both GNOME sessions, each with what Petalune needs there: on Wayland its
-// extension, on Xorg nothing beyond the tray.
+// Both GNOME sessions with Petalune's extension and the tray's. (On Xorg
+// clicks pass without the extension too: the X11 tests of tests/e2e.)
 const SESSIONS = [
   { kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] },
-  { kind: 'x11', extensions: [APPINDICATOR] },
+  { kind: 'x11', extensions: [APPINDICATOR, EXTENSION] },
 ];
 
 async function withSession({ kind, extensions }, body) {
@@ -179,11 +179,18 @@ for (const setup of SESSIONS) {
     });
   });
 
-  test(`GNOME ${kind}: the status menu opens by mouse while blossoms fall, and its entries work`, async () => {
+  test(`GNOME ${kind}: the blossoms fall beneath the top bar; the status menu opens by mouse while they fall, and its entries work`, async () => {
     await withSession(setup, async ({ session, pointer, start }) => {
       await start.window({ title: 'beneath', how: 'maximized' });
       const app = await start.petalune();
       await overlayDrawsOver(session, BELOW_TOP_BAR);
+      // The blossoms fall beneath the top bar, not over it: nothing moves
+      // there (the clock in the middle left out) while they move below.
+      const topBar = [{ x: 200, y: 0, width: 650, height: 30 }, { x: 1070, y: 0, width: 630, height: 30 }];
+      for (let i = 0; i < 3; i += 1) {
+        assert.ok((await movingPixels(session, BELOW_TOP_BAR)) > 200, 'blossoms falling');
+        for (const part of topBar) assert.equal(await movingPixels(session, part), 0, 'nothing moving on the top bar');
+      }
       const icon = await findStatusIcon(session);
       await pointer.move(icon.x, icon.y);
       await pointer.click();

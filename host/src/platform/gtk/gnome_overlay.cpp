@@ -26,7 +26,8 @@ std::string gnome_extension_note() {
          "\" (log out and in first if Petalune was just installed), or log in to \"GNOME on Xorg\"";
 }
 
-GnomeOverlay::GnomeOverlay(GtkWidget* window) : window_(window), cancellable_(g_cancellable_new()) {
+GnomeOverlay::GnomeOverlay(GtkWidget* window, Need need)
+    : window_(window), need_(need), cancellable_(g_cancellable_new()) {
   watch_ = g_bus_watch_name(G_BUS_TYPE_SESSION, kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                             &GnomeOverlay::on_appeared, &GnomeOverlay::on_vanished, this, nullptr);
 }
@@ -72,7 +73,7 @@ void GnomeOverlay::on_claimed(GObject* bus, GAsyncResult* result, gpointer data)
   g_variant_unref(reply);
   auto* self = static_cast<GnomeOverlay*>(data);
   std::lock_guard lock(self->mutex_);
-  if (self->bus_ != nullptr) {
+  if (self->bus_ != nullptr && self->need_ == Need::required) {
     gtk_widget_show(self->window_);
   }
 }
@@ -85,6 +86,9 @@ void GnomeOverlay::on_vanished(GDBusConnection*, const gchar*, gpointer data) {
       g_object_unref(self->bus_);
       self->bus_ = nullptr;
     }
+  }
+  if (self->need_ == Need::optional) {
+    return;
   }
   // Unmapped, not destroyed: the page and its scene live on.
   gtk_widget_hide(self->window_);

@@ -1,10 +1,12 @@
-// The overlay on GNOME Shell's Wayland session. The window is an X11 window
-// through XWayland, which does not hand its empty input shape on to the
-// shell; Petalune's GNOME Shell extension makes the shell pass clicks
-// through it instead, keeps it below the top bar, hides it over full-screen
-// windows and tells where the pointer is. So the overlay is shown only
-// while the extension is there (it may come and go while we run); without
-// it, one line on stderr says how to get it.
+// The overlay and Petalune's GNOME Shell extension. On GNOME's Wayland
+// session the window is an X11 window through XWayland, which does not hand
+// its empty input shape on to the shell; the extension makes the shell pass
+// clicks through it instead, keeps it below the top bar, hides it over
+// full-screen windows and tells where the pointer is. So there the overlay
+// is shown only while the extension is there (it may come and go while we
+// run); without it, one line on stderr says how to get it. On GNOME on Xorg
+// the X server already lets clicks through; the extension, when enabled,
+// only keeps the blossoms below the top bar and its menus.
 #pragma once
 
 #include <gio/gio.h>
@@ -19,9 +21,13 @@ namespace petalune::gtk {
 
 class GnomeOverlay {
  public:
-  // Main thread. window: the overlay's toplevel, realized (it has its X id),
-  // not yet shown.
-  explicit GnomeOverlay(GtkWidget* window);
+  enum class Need {
+    required,  // shown only while the extension is there (GNOME Wayland)
+    optional,  // shown anyway; handed to the extension when it is there
+  };
+  // Main thread. window: the overlay's toplevel, realized (it has its X id);
+  // with Need::required not yet shown.
+  GnomeOverlay(GtkWidget* window, Need need);
   ~GnomeOverlay();
   GnomeOverlay(const GnomeOverlay&) = delete;
   GnomeOverlay& operator=(const GnomeOverlay&) = delete;
@@ -37,6 +43,7 @@ class GnomeOverlay {
   static void on_claimed(GObject* bus, GAsyncResult* result, gpointer self);
 
   GtkWidget* window_;
+  const Need need_;
   guint watch_ = 0;
   GCancellable* cancellable_;
   bool noted_absent_ = false;

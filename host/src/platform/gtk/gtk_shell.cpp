@@ -101,13 +101,16 @@ Status GtkShell::create_windows() {
       gtk_widget_realize(toplevel);
     }
     if (overlay_.host == OverlayHost::gnome_xwayland) {
-      gnome_overlay_ = std::make_unique<GnomeOverlay>(toplevel);
+      gnome_overlay_ = std::make_unique<GnomeOverlay>(toplevel, GnomeOverlay::Need::required);
     } else if (overlay_.host == OverlayHost::unavailable) {
       // Never shown: it would catch clicks.
       std::fprintf(stderr, "%s\n", overlay_.note.c_str());
       std::fflush(stderr);
     } else {
       fullscreen_watch_ = watch_fullscreen(toplevel);
+      if (overlay_.host == OverlayHost::x11 && probe_session().gnome_shell) {
+        gnome_overlay_ = std::make_unique<GnomeOverlay>(toplevel, GnomeOverlay::Need::optional);
+      }
     }
   }
   return success();
@@ -131,7 +134,7 @@ std::shared_ptr<Window> GtkShell::window(std::string_view label) {
 }
 
 Result<CursorPosition> GtkShell::cursor_position() {
-  if (gnome_overlay_) {
+  if (gnome_overlay_ && overlay_.host == session::OverlayHost::gnome_xwayland) {
     // Through XWayland the X pointer stands still over native windows; the
     // shell's extension knows where it is.
     return gnome_overlay_->pointer();

@@ -68,7 +68,7 @@ class GtkShell final : public Shell {
   WebKitWebContext* web_context_ = nullptr;
   std::shared_ptr<OverlayWindow> main_window_;
   std::unique_ptr<FullscreenWatch> fullscreen_watch_;
-  // GNOME's Wayland session only: shows the overlay while the extension is there.
+  // GNOME only: hands the overlay to Petalune's GNOME Shell extension.
   std::unique_ptr<GnomeOverlay> gnome_overlay_;
   StatusMenu status_menu_;
   WebViewObserver web_view_observer_;
