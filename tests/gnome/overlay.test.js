@@ -157,6 +157,14 @@ for (const setup of SESSIONS) {
         }, { timeout: 5000, what: `the page's pointer at ${x}, ${y}` });
       }
 
+      if (kind === 'wayland') {
+        // The extension tells the pointer only to the program that claimed
+        // its overlay, not to any client of the bus.
+        const asked = await userRun(session, 'gdbus', ['call', '--session', '--dest', 'com.petalune.Shell',
+          '--object-path', '/com/petalune/Shell', '--method', 'com.petalune.Shell1.Pointer'], { allowFailure: true });
+        assert.match(asked.stderr, /NotClaimed/);
+      }
+
       await pointer.move(xRect.x + xRect.width / 2, xRect.y + xRect.height / 2);
       await pointer.click();
       await waitFor(() => xWindow.presses() === 1, { timeout: 5000, what: 'the click on the X window' });

@@ -69,6 +69,8 @@ class PetaluneOverlay {
   enable() {
     // X window id -> process id of the client that claimed it.
     this._claims = new Map();
+    // Bus names of the clients that claimed a window.
+    this._claimants = new Set();
     this._adopted = new Map();
     this._signals = [
       [global.display, global.display.connect('window-created', (_, window) => this._consider(window))],
@@ -90,6 +92,7 @@ class PetaluneOverlay {
     for (const adopted of this._adopted.values()) adopted.release(false);
     this._adopted.clear();
     this._claims = null;
+    this._claimants = null;
   }
 
   // D-Bus: the caller's own X window (by id) becomes the overlay. Only a
@@ -102,6 +105,7 @@ class PetaluneOverlay {
         try {
           const [pid] = bus.call_finish(result).deep_unpack();
           this._claims.set(xid, pid);
+          this._claimants.add(sender);
           for (const actor of global.get_window_actors()) this._consider(actor.meta_window);
           invocation.return_value(null);
         } catch (error) {
@@ -110,9 +114,15 @@ class PetaluneOverlay {
       });
   }
 
-  Pointer() {
+  // D-Bus: where the pointer is, for a client that claimed its overlay (to
+  // no one else: Wayland keeps the pointer private to the window under it).
+  PointerAsync(_params, invocation) {
+    if (!this._claimants.has(invocation.get_sender())) {
+      invocation.return_dbus_error('com.petalune.Shell1.Error.NotClaimed', 'claim an overlay window first');
+      return;
+    }
     const [x, y] = global.get_pointer();
-    return [x, y];
+    invocation.return_value(new GLib.Variant('(ii)', [x, y]));
   }
 
   _consider(window, tries = 0) {
