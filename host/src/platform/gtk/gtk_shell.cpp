@@ -21,6 +21,7 @@ GtkShell::GtkShell(const AppConfig& config, session::OverlayChoice overlay)
     : overlay_(std::move(overlay)), config_(config), status_menu_(std::string(config.identifier)) {}
 
 GtkShell::~GtkShell() {
+  gnome_overlay_.reset();  // it shows and hides the window
   main_window_.reset();
   if (web_context_ != nullptr) {
     g_object_unref(web_context_);
