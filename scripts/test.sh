@@ -41,6 +41,7 @@ suite "Debian package" env PETALUNE_WERROR=ON node --test --test-concurrency=1 t
 suite "Wayland session (sway)" node --test --test-concurrency=1 tests/wayland/overlay.test.js tests/wayland/xwayland.test.js
 suite "Wayland session (KWin)" node --test --test-concurrency=1 tests/wayland/kwin.test.js
 suite "KDE Plasma X11 session (kwin_x11)" node --test --test-concurrency=1 tests/kde-x11/
+suite "GNOME sessions (Wayland, Xorg)" node --test --test-concurrency=1 tests/gnome/
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED suites: ${failed[*]}"

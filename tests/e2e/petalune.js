@@ -116,8 +116,12 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
 }
 
 class Petalune {
-  constructor({ session, binary, home, settingsFile, env, output }) {
+  // asUser(command, args) -> [command, args]: how to run a D-Bus tool as the
+  // user whose session bus the program is on (the GNOME tests' shell runs
+  // as another user than the test).
+  constructor({ session, binary, home, settingsFile, env, output, asUser = (c, a) => [c, a] }) {
     this.session = session;
+    this.asUser = asUser;
     this.binary = binary;
     this.home = home;
     this.settingsFile = settingsFile;
@@ -161,7 +165,7 @@ class Petalune {
   }
 
   gdbus(args, options = {}) {
-    return run('gdbus', ['call', '--session', ...args], { env: this.env, ...options });
+    return run(...this.asUser('gdbus', ['call', '--session', ...args]), { env: this.env, ...options });
   }
 
   // Evaluates JavaScript in the page and gives back its value.
@@ -198,8 +202,8 @@ class Petalune {
     const names = await this.gdbus(['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
       '--method', 'org.freedesktop.DBus.ListNames']);
     for (const [, name] of names.stdout.matchAll(/'(:[\d.]+)'/g)) {
-      const tree = await run('gdbus', ['introspect', '--session', '--dest', name, '--object-path',
-        '/org/ayatana/NotificationItem'], { env: this.env, allowFailure: true, timeout: 5000 });
+      const tree = await run(...this.asUser('gdbus', ['introspect', '--session', '--dest', name, '--object-path',
+        '/org/ayatana/NotificationItem']), { env: this.env, allowFailure: true, timeout: 5000 });
       const node = /node (\w+) \{/.exec(tree.stdout);
       if (!tree.ok || !node) continue;
       this.busName = name;
@@ -319,4 +323,4 @@ function parseLayout(text) {
   return entries;
 }
 
-module.exports = { startPetalune, parseLayout, BINARY };
+module.exports = { startPetalune, parseLayout, Petalune, BINARY };

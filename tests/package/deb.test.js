@@ -45,7 +45,7 @@ test('the package is named, described and depends on what the binary links', asy
   }
 });
 
-test('the package holds the program, its icons, desktop entry, man page and copyright', async () => {
+test('the package holds the program, its icons, desktop entry, GNOME Shell extension, man page and copyright', async () => {
   const listing = (await run('dpkg-deb', ['--contents', deb])).stdout;
   const files = listing.split('\n').filter((line) => line.startsWith('-'))
     .map((line) => line.split(/\s+/).slice(5).join(' ').replace(/^\.\//, '')).sort();
@@ -54,6 +54,8 @@ test('the package holds the program, its icons, desktop entry, man page and copy
     'usr/share/applications/com.petalune.desktop',
     'usr/share/doc/petalune/changelog.gz',
     'usr/share/doc/petalune/copyright',
+    'usr/share/gnome-shell/extensions/petalune@com.petalune/extension.js',
+    'usr/share/gnome-shell/extensions/petalune@com.petalune/metadata.json',
     'usr/share/icons/hicolor/256x256/apps/com.petalune.png',
     'usr/share/icons/hicolor/512x512@2/apps/com.petalune.png',
     'usr/share/man/man1/petalune.1.gz',

@@ -1,5 +1,6 @@
 // Why the overlay is out of sight. Several independent watchers can each
-// want it hidden (a full-screen window, a locked session, a blanked screen);
+// want it hidden (a full-screen window, a locked session, a blanked screen,
+// a desktop where nothing would let clicks through it);
 // it may come back only when none of them does any more, whatever order
 // they report in. Portable: the backend feeds it and carries out the
 // changes it gives back.
@@ -15,6 +16,7 @@ enum class HideReason {
   kScreenSaver,       // the desktop's screen saver or lock screen is up
   kSessionLocked,     // the login manager marks the session locked
   kScreenBlanked,     // the display server blanked the screen (saver, power off)
+  kCatchesClicks,     // nothing keeps the overlay from catching clicks (yet)
 };
 
 class HideReasons {
@@ -27,7 +29,7 @@ class HideReasons {
   bool holds(HideReason reason) const { return held_.test(index(reason)); }
 
  private:
-  static constexpr std::size_t kCount = 4;
+  static constexpr std::size_t kCount = 5;
   static std::size_t index(HideReason reason) { return static_cast<std::size_t>(reason); }
 
   std::bitset<kCount> held_;

@@ -20,6 +20,7 @@ GtkShell::GtkShell(const AppConfig& config, session::OverlayChoice overlay)
     : overlay_(std::move(overlay)), config_(config), status_menu_(std::string(config.identifier)) {}
 
 GtkShell::~GtkShell() {
+  gnome_overlay_.reset();  // it shows and hides the window
   main_window_.reset();
   if (web_context_ != nullptr) {
     g_object_unref(web_context_);
@@ -86,16 +87,44 @@ Status GtkShell::create_windows() {
       return Error{"cannot create window " + std::string(window.label) +
                    ": only the overlay window is known"};
     }
-    main_window_ = OverlayWindow::create(window, web_context_, page_uri(window.page), main_thread_,
-                                         web_view_observer_,
-                                         overlay_.host == session::OverlayHost::layer_shell);
+    // Where nothing lets clicks through the overlay yet, it is not shown at
+    // creation: the hiding keeps it out of sight until something does.
+    using session::OverlayHost;
+    const bool catches_clicks =
+        overlay_.host != OverlayHost::x11 && overlay_.host != OverlayHost::layer_shell;
+    WindowConfig config = window;
+    config.visible = window.visible && !catches_clicks;
+    main_window_ =
+        OverlayWindow::create(config, web_context_, page_uri(window.page), main_thread_,
+                              web_view_observer_, overlay_.host == OverlayHost::layer_shell);
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view()));
+    if (!config.visible) {
+      // Realized with its web view shown, so that it has its size and the
+      // set-up step can lay it over the display; the window itself waits.
+      gtk_widget_show(GTK_WIDGET(main_window_->web_view()));
+      gtk_widget_realize(toplevel);
+    }
     hiding_ = std::make_unique<OverlayHiding>(
-        gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view())),
+        toplevel, catches_clicks,
         [window = std::weak_ptr<OverlayWindow>(main_window_)](bool shown) {
           if (auto overlay = window.lock()) {
             overlay->set_page_hidden(!shown);
           }
         });
+    if (overlay_.host == OverlayHost::gnome_xwayland) {
+      gnome_overlay_ = std::make_unique<GnomeOverlay>(
+          toplevel, GnomeOverlay::Need::required,
+          [this](bool claimed) { hiding_->set(HideReason::kCatchesClicks, !claimed); });
+    } else if (overlay_.host == OverlayHost::unavailable) {
+      // Never shown: it would catch clicks.
+      std::fprintf(stderr, "%s
+", overlay_.note.c_str());
+      std::fflush(stderr);
+    } else if (overlay_.host == OverlayHost::x11 && probe_session().gnome_shell) {
+      // GNOME on Xorg: clicks pass already; the extension, when there, keeps
+      // the blossoms below the top bar.
+      gnome_overlay_ = std::make_unique<GnomeOverlay>(toplevel, GnomeOverlay::Need::optional);
+    }
   }
   if (overlay_.host == session::OverlayHost::layer_shell) {
     kwin_cursor_ = KwinCursor::start();
@@ -121,6 +150,11 @@ std::shared_ptr<Window> GtkShell::window(std::string_view label) {
 }
 
 Result<CursorPosition> GtkShell::cursor_position() {
+  if (gnome_overlay_ && overlay_.host == session::OverlayHost::gnome_xwayland) {
+    // Through XWayland the X pointer stands still over native windows; the
+    // shell's extension knows where it is.
+    return gnome_overlay_->pointer();
+  }
   return main_thread_.call([this]() -> Result<CursorPosition> {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app_config.hpp"
+#include "gnome_overlay.hpp"
 #include "kwin_cursor.hpp"
 #include "main_thread.hpp"
 #include "overlay_hiding.hpp"
@@ -71,6 +72,8 @@ class GtkShell final : public Shell {
   // Layer-shell mode under KWin: the pointer as KWin reports it. Other
   // Wayland compositors tell a client nothing of the pointer.
   std::unique_ptr<KwinCursor> kwin_cursor_;
+  // GNOME only: hands the overlay to Petalune's GNOME Shell extension.
+  std::unique_ptr<GnomeOverlay> gnome_overlay_;
   StatusMenu status_menu_;
   WebViewObserver web_view_observer_;
   ReadyHandler on_ready_;

@@ -4,8 +4,9 @@
 
 namespace petalune::gtk {
 
-OverlayHiding::OverlayHiding(GtkWidget* overlay, Changed changed)
+OverlayHiding::OverlayHiding(GtkWidget* overlay, bool catches_clicks, Changed changed)
     : overlay_(overlay), changed_(std::move(changed)) {
+  set(HideReason::kCatchesClicks, catches_clicks);
   fullscreen_ = watch_fullscreen(
       overlay, [this](bool fullscreen) { set(HideReason::kFullScreenWindow, fullscreen); });
   blank_ = watch_screen_blank(overlay,
@@ -20,16 +21,13 @@ void OverlayHiding::set(HideReason reason, bool holds) {
   if (!shown) {
     return;
   }
-  if (!*shown && gtk_widget_get_visible(overlay_)) {
+  if (*shown) {
+    gtk_widget_show(overlay_);
+  } else {
     // Unmapped, not destroyed: the page and its scene live on.
     gtk_widget_hide(overlay_);
-    hidden_ = true;
-    changed_(false);
-  } else if (*shown && hidden_) {
-    gtk_widget_show(overlay_);
-    hidden_ = false;
-    changed_(true);
   }
+  changed_(*shown);
 }
 
 }  // namespace petalune::gtk

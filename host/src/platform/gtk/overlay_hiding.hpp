@@ -1,5 +1,6 @@
-// Takes the overlay off the screen while nothing of it could be seen: over
-// a full-screen window, while the screen is locked or blanked. Unmapped, the
+// Takes the overlay off the screen while nothing of it could be seen (over
+// a full-screen window, while the screen is locked or blanked) and while it
+// would catch clicks. The one place that shows or hides the overlay. Unmapped, the
 // web view's page is hidden, so the engine stops its animation frames and
 // the program draws nothing; mapped again, the page goes on where it was.
 // The overlay comes back only when the last of these reasons has ended.
@@ -23,18 +24,20 @@ class OverlayHiding {
   // shown again (true).
   using Changed = std::function<void(bool shown)>;
 
-  // Main thread, once the overlay is shown; it must outlive this object.
-  OverlayHiding(GtkWidget* overlay, Changed changed);
+  // Main thread, once the overlay is made; it must outlive this object.
+  // catches_clicks: the overlay starts hidden until set(kCatchesClicks,
+  // false) says something now lets clicks through it.
+  OverlayHiding(GtkWidget* overlay, bool catches_clicks, Changed changed);
   OverlayHiding(const OverlayHiding&) = delete;
   OverlayHiding& operator=(const OverlayHiding&) = delete;
 
- private:
+  // Main thread: whether `reason` holds now.
   void set(HideReason reason, bool holds);
 
+ private:
   GtkWidget* overlay_;
   Changed changed_;
   HideReasons reasons_;
-  bool hidden_ = false;  // hidden by us, so ours to show again
   // After the state they report into: they report while being made.
   std::unique_ptr<FullscreenWatch> fullscreen_;
   std::unique_ptr<ScreenBlankWatch> blank_;

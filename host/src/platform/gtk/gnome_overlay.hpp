@@ -1,0 +1,64 @@
+// The overlay and Petalune's GNOME Shell extension. On GNOME's Wayland
+// session the window is an X11 window through XWayland, which does not hand
+// its empty input shape on to the shell; the extension makes the shell pass
+// clicks through it instead, keeps it below the top bar, hides it over
+// full-screen windows and tells where the pointer is. So there the overlay
+// is shown only while the extension is there (it may come and go while we
+// run); without it, one line on stderr says how to get it. On GNOME on Xorg
+// the X server already lets clicks through; the extension, when enabled,
+// only keeps the blossoms below the top bar and its menus.
+#pragma once
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "shell/shell.hpp"
+
+namespace petalune::gtk {
+
+class GnomeOverlay {
+ public:
+  enum class Need {
+    required,  // shown only while the extension is there (GNOME Wayland)
+    optional,  // shown anyway; handed to the extension when it is there
+  };
+  // Main thread, with Need::required: whether the extension now lets
+  // clicks through the window (it has claimed it) or not (it is gone).
+  using Claimed = std::function<void(bool claimed)>;
+
+  // Main thread. window: the overlay's toplevel, realized (it has its X id);
+  // with Need::required not yet shown: `claimed` says when it may be.
+  GnomeOverlay(GtkWidget* window, Need need, Claimed claimed = {});
+  ~GnomeOverlay();
+  GnomeOverlay(const GnomeOverlay&) = delete;
+  GnomeOverlay& operator=(const GnomeOverlay&) = delete;
+
+  // Any thread: the pointer in device pixels of the desktop, as the shell
+  // sees it; an error while the extension is not there.
+  Result<CursorPosition> pointer();
+
+ private:
+  static void on_appeared(GDBusConnection* bus, const gchar* name, const gchar* owner,
+                          gpointer self);
+  static void on_vanished(GDBusConnection* bus, const gchar* name, gpointer self);
+  static void on_claimed(GObject* bus, GAsyncResult* result, gpointer self);
+
+  GtkWidget* window_;
+  const Need need_;
+  const Claimed claimed_;
+  guint watch_ = 0;
+  GCancellable* cancellable_;
+  bool noted_absent_ = false;
+  // The bus while the extension owns its name; read by the tracker thread.
+  std::mutex mutex_;
+  GDBusConnection* bus_ = nullptr;
+};
+
+// The line for stderr when the overlay stays hidden for want of the extension.
+std::string gnome_extension_note();
+
+}  // namespace petalune::gtk

@@ -1,0 +1,176 @@
+// What the GNOME session tests put into a session: a pointer driven through
+// mutter's RemoteDesktop API (xdotool on Xorg, where XTEST is the same
+// thing), windows that log their clicks, screenshots, and the program
+// itself on the shell's own session bus.
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { run, sleep, waitFor, stopProcess, exited } = require('../e2e/processes');
+const { Petalune, BINARY } = require('../e2e/petalune');
+const { asUser, userRun, userSpawn, userFolder } = require('./gnome');
+
+// The two helper programs, built once per test process into a folder the
+// session's user can read.
+let tools;
+async function buildTools() {
+  if (tools) return tools;
+  const out = userFolder('petalune-gnome-tools-', 0o755);
+  const build = async (name, packages) => {
+    const flags = (await run('pkg-config', ['--cflags', '--libs', ...packages])).stdout.trim().split(/\s+/);
+    await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-o', path.join(out, name),
+      path.join(__dirname, 'tools', `${name.replace('-', '_')}.c`), ...flags], { timeout: 120000 });
+  };
+  await build('remote-pointer', ['gio-2.0']);
+  await build('click-window', ['gtk+-3.0']);
+  process.on('exit', () => fs.rmSync(out, { recursive: true, force: true }));
+  tools = { pointer: path.join(out, 'remote-pointer'), window: path.join(out, 'click-window') };
+  return tools;
+}
+
+// move(x, y), click() and key(...keysyms) (pressed in order, released in
+// reverse: a shortcut) resolve once the shell took them.
+async function startPointer(session) {
+  if (session.kind === 'x11') {
+    const xdotool = (...args) => run('xdotool', args, { env: session.env });
+    return {
+      move: (x, y) => xdotool('mousemove', String(x), String(y)),
+      click: () => xdotool('click', '1'),
+      key: async (...keysyms) => {
+        const names = keysyms.map((k) => `0x${k.toString(16)}`);
+        for (const name of names) await xdotool('keydown', name);
+        for (const name of names.reverse()) await xdotool('keyup', name);
+      },
+      stop: async () => {},
+    };
+  }
+  const { pointer } = await buildTools();
+  const client = userSpawn(session, pointer, [String(session.width), String(session.height)]);
+  let pending = '';
+  let waiting = [];
+  client.child.stdout.on('data', (chunk) => {
+    pending += chunk;
+    const lines = pending.split('\n');
+    pending = lines.pop();
+    for (const line of lines) waiting.shift()?.(line);
+  });
+  const next = () => new Promise((resolve) => waiting.push(resolve));
+  const ready = await next();
+  if (ready !== 'ready') throw new Error(`the remote pointer did not start: ${ready} ${client.errors()}`);
+  const send = async (command) => {
+    const answer = next();
+    client.child.stdin.write(`${command}\n`);
+    const line = await answer;
+    if (line !== 'ok') throw new Error(`the remote pointer refused ${command}: ${line}`);
+    // The shell hands the event to its input thread; give it a frame.
+    await sleep(50);
+  };
+  return {
+    move: (x, y) => send(`move ${Math.round(x)} ${Math.round(y)}`),
+    click: () => send('click'),
+    key: (...keysyms) => send(`key ${keysyms.join(' ')}`),
+    stop: () => { client.child.stdin.end(); waiting = []; return client.stop(); },
+  };
+}
+
+const ESCAPE = 0xff1b;
+const SUPER = 0xffeb;
+const PAGE_DOWN = 0xff56;
+
+// The shell opens its overview once it has started; Escape closes it.
+async function overviewActive(session) {
+  const result = await userRun(session, 'gdbus', ['call', '--session', '--dest', 'org.gnome.Shell',
+    '--object-path', '/org/gnome/Shell', '--method', 'org.freedesktop.DBus.Properties.Get',
+    'org.gnome.Shell', 'OverviewActive']);
+  return result.stdout.includes('true');
+}
+
+async function leaveOverview(session, pointer) {
+  const active = () => overviewActive(session);
+  await waitFor(active, { timeout: 10000, what: 'the overview at start' }).catch(() => {});
+  await waitFor(async () => {
+    if (!(await active())) return true;
+    await pointer.key(ESCAPE);
+    await sleep(500);
+    return false;
+  }, { timeout: 20000, interval: 0, what: 'the overview to close' });
+}
+
+// A window that logs its clicks: native (Wayland) or X (through XWayland on
+// a Wayland session). how: '', 'maximized' or 'fullscreen'.
+async function startClickWindow(session, { native, title, how = '' }) {
+  const { window } = await buildTools();
+  const env = native ? { GDK_BACKEND: 'wayland', DISPLAY: '' } : { GDK_BACKEND: 'x11', WAYLAND_DISPLAY: '' };
+  const client = userSpawn(session, window, [title, how], { env });
+  await waitFor(() => client.output().includes('mapped'), { what: `the window ${title}: ${client.errors()}` });
+  return { ...client, presses: () => client.output().split('\n').filter((l) => l.startsWith('press')).length };
+}
+
+// The composited screen as RGB pixels (gnome-screenshot owns the name the
+// shell lets take screenshots).
+async function screenshot(session) {
+  const file = path.join(session.runtime, `shot-${process.hrtime.bigint()}.png`);
+  await userRun(session, 'gnome-screenshot', ['-f', file], { timeout: 30000 });
+  const ppm = await run('convert', [file, 'ppm:-'], { encoding: 'buffer' });
+  fs.rmSync(file, { force: true });
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.stdout.subarray(0, 40).toString('latin1'));
+  return { width: Number(header[1]), height: Number(header[2]), rgb: ppm.stdout.subarray(header[0].length) };
+}
+
+// Petal pixels (pink) in a region of a screenshot.
+function petalPixels(shot, { x, y, width, height }) {
+  let count = 0;
+  for (let row = y; row < y + height; row += 1) {
+    for (let col = x; col < x + width; col += 1) {
+      const i = (row * shot.width + col) * 3;
+      const [r, g, b] = [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]];
+      if (r > 150 && r > g + 12 && g > 60 && b > 60) count += 1;
+    }
+  }
+  return count;
+}
+
+// The program, run as the session's user on the shell's session bus (the
+// tray lives there, and so does any extension the program talks to).
+class PetaluneInSession extends Petalune {
+  get supervisorPid() {
+    return Promise.resolve(this.session.pid);
+  }
+
+  async stop() {
+    await stopProcess(this.session);
+    fs.rmSync(this.home, { recursive: true, force: true });
+  }
+}
+
+async function startPetalune(session, { settings, binary = BINARY, extraEnv = {}, waitForMenu = true } = {}) {
+  const home = userFolder('petalune-home-');
+  const settingsFile = path.join(home, '.config', 'com.petalune', 'settings.json');
+  if (settings !== undefined) {
+    fs.mkdirSync(path.dirname(settingsFile), { recursive: true });
+    fs.writeFileSync(settingsFile, settings);
+    await run('chown', ['-R', 'nobody:nogroup', home]);
+  }
+  const env = { ...session.env, HOME: home, ...extraEnv };
+  const logFile = path.join(home, 'output.log');
+  const log = fs.openSync(logFile, 'w');
+  const { spawn } = require('node:child_process');
+  const child = spawn(...asUser(binary, []), { env, stdio: ['ignore', log, log] });
+  fs.closeSync(log);
+  const output = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '');
+  const app = new PetaluneInSession({ session: child, binary, home, settingsFile, env, output, asUser });
+  try {
+    await waitFor(() => app.evaluate('typeof state === "object" && typeof pointer === "object"'),
+      { timeout: 60000, what: 'the page to load' });
+    if (waitForMenu) await waitFor(() => app.findMenu(), { timeout: 30000, what: 'the status item' });
+  } catch (error) {
+    const printed = output();
+    await app.stop();
+    throw new Error(`${error.message}\nprogram output:\n${printed}`);
+  }
+  return app;
+}
+
+module.exports = { buildTools, startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, petalPixels,
+  startPetalune, ESCAPE, SUPER, PAGE_DOWN, exited };

@@ -1,0 +1,291 @@
+// The program under the real GNOME Shell 43: on Wayland (the overlay through
+// XWayland, with Petalune's extension enabled, and without it) and on Xorg.
+// Every test starts a session of its own. Windows that log their clicks
+// tell whether a click passed through the overlay; the page hook tells
+// where the page thinks the pointer is; screenshots tell what is drawn.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { startGnome, userRun, APPINDICATOR } = require('./gnome');
+const { startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, startPetalune, SUPER, PAGE_DOWN } = require('./clients');
+const { run, sleep, waitFor } = require('../e2e/processes');
+
+const EXTENSION_DIR = path.resolve(__dirname, '../../host/src/platform/gtk/gnome-extension');
+const EXTENSION = JSON.parse(fs.readFileSync(path.join(EXTENSION_DIR, 'metadata.json'), 'utf8')).uuid;
+const SETTINGS = '{"night": false, "mode": "aruvel", "focus": "play"}';
+// The click window's flat colour (see tools/click_window.c).
+const WINDOW_RGB = [26, 77, 230];
+
+// Both GNOME sessions with Petalune's extension and the tray's. (On Xorg
+// clicks pass without the extension too: the X11 tests of tests/e2e.)
+const SESSIONS = [
+  { kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] },
+  { kind: 'x11', extensions: [APPINDICATOR, EXTENSION] },
+];
+
+async function withSession({ kind, extensions }, body) {
+  const session = await startGnome({ kind, extensions, userExtensions: { [EXTENSION]: EXTENSION_DIR } });
+  const cleanups = [];
+  try {
+    const pointer = await startPointer(session);
+    cleanups.push(() => pointer.stop());
+    await leaveOverview(session, pointer);
+    const start = {
+      window: async (options) => {
+        const window = await startClickWindow(session, { native: kind === 'wayland', ...options });
+        cleanups.push(() => window.stop());
+        return window;
+      },
+      petalune: async (options) => {
+        const app = await startPetalune(session, { settings: SETTINGS, ...options });
+        cleanups.push(() => app.stop());
+        return app;
+      },
+    };
+    await body({ session, pointer, start });
+  } catch (error) {
+    error.message += `\nshell log:\n${session.log().slice(-1500)}`;
+    throw error;
+  } finally {
+    for (const cleanup of cleanups.reverse()) await cleanup();
+    await session.stop();
+  }
+}
+
+// Pixels of a region that are not the click window's colour: the overlay's
+// drawing, where the window lies beneath it.
+function drawnPixels(shot, { x, y, width, height }) {
+  let count = 0;
+  for (let row = y; row < y + height; row += 1) {
+    for (let col = x; col < x + width; col += 1) {
+      const i = (row * shot.width + col) * 3;
+      if (WINDOW_RGB.some((value, c) => Math.abs(shot.rgb[i + c] - value) > 24)) count += 1;
+    }
+  }
+  return count;
+}
+
+// The menu's background under a point, between two rows.
+function menuGrey(shot, x, y) {
+  const i = (y * shot.width + x) * 3;
+  const [r, g, b] = shot.rgb.subarray(i, i + 3);
+  return r > 30 && r < 70 && Math.abs(r - g) < 6 && Math.abs(r - b) < 6;
+}
+
+// Pixels that changed between two screenshots a moment apart: blossoms
+// moving, where nothing else on the screen moves.
+async function movingPixels(session, { x, y, width, height }) {
+  const first = await screenshot(session);
+  await sleep(600);
+  const second = await screenshot(session);
+  let count = 0;
+  for (let row = y; row < y + height; row += 1) {
+    for (let col = x; col < x + width; col += 1) {
+      const i = (row * first.width + col) * 3;
+      if ([0, 1, 2].some((c) => Math.abs(first.rgb[i + c] - second.rgb[i + c]) > 40)) count += 1;
+    }
+  }
+  return count;
+}
+
+const BELOW_TOP_BAR = { x: 0, y: 100, width: 1920, height: 900 };
+
+async function overlayDrawsOver(session, region, { timeout = 30000 } = {}) {
+  return waitFor(async () => drawnPixels(await screenshot(session), region) > 200,
+    { timeout, interval: 1000, what: 'blossoms drawn over the window' });
+}
+
+
+
+// An X window's rectangle, as the X server knows it.
+async function xWindowRect(session, name) {
+  const info = (await run('xwininfo', ['-name', name], { env: session.env })).stdout;
+  const field = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'),
+    width: field('Width'), height: field('Height') };
+}
+
+// The status icon in the top bar: the blossom's pink pixels there that stay
+// put between two screenshots while the petals move.
+async function findStatusIcon(session) {
+  const pink = (shot) => {
+    const set = new Set();
+    for (let y = 2; y < 30; y += 1) {
+      for (let x = 1200; x < session.width; x += 1) {
+        const i = (y * shot.width + x) * 3;
+        const [r, g, b] = shot.rgb.subarray(i, i + 3);
+        if (r > 180 && r - g > 40 && b > 100) set.add(x * 100 + y);
+      }
+    }
+    return set;
+  };
+  return waitFor(async () => {
+    const first = pink(await screenshot(session));
+    await sleep(300);
+    const second = pink(await screenshot(session));
+    const xs = [...first].filter((p) => second.has(p)).map((p) => Math.floor(p / 100)).sort((a, b) => a - b);
+    return xs.length >= 10 ? { x: xs[Math.floor(xs.length / 2)], y: 16 } : null;
+  }, { timeout: 30000, interval: 500, what: 'the status icon in the top bar' });
+}
+
+for (const setup of SESSIONS) {
+  const { kind } = setup;
+
+  test(`GNOME ${kind}: clicks pass to a native window, an X window and the top bar; the page follows the pointer; every workspace shows the blossoms`, async () => {
+    await withSession(setup, async ({ session, pointer, start }) => {
+      const native = await start.window({ title: 'native-clicks', how: 'maximized' });
+      // Kept above: the shell may map a newer window below the focused one.
+      const xWindow = await startClickWindow(session, { native: false, title: 'x-clicks', how: 'above' });
+      const app = await start.petalune();
+      const xRect = await xWindowRect(session, 'x-clicks');
+      await overlayDrawsOver(session, BELOW_TOP_BAR);
+
+      // Over the native window, away from the X window.
+      const nativeSpot = { x: xRect.x > 400 ? 150 : session.width - 150, y: session.height - 150 };
+      await pointer.move(nativeSpot.x, nativeSpot.y);
+      await pointer.click();
+      await waitFor(() => native.presses() === 1, { timeout: 5000, what: 'the click on the native window' });
+      // The page learns of the pointer over the native window too.
+      for (const [x, y] of [[nativeSpot.x, nativeSpot.y], [nativeSpot.x + 60, nativeSpot.y - 90]]) {
+        await pointer.move(x, y);
+        await waitFor(async () => {
+          const [px, py] = await app.evaluate('[pointer.x, pointer.y]');
+          return px === x && py === y;
+        }, { timeout: 5000, what: `the page's pointer at ${x}, ${y}` });
+      }
+
+      if (kind === 'wayland') {
+        // The extension tells the pointer only to the program that claimed
+        // its overlay, not to any client of the bus.
+        const asked = await userRun(session, 'gdbus', ['call', '--session', '--dest', 'com.petalune.Shell',
+          '--object-path', '/com/petalune/Shell', '--method', 'com.petalune.Shell1.Pointer'], { allowFailure: true });
+        assert.match(asked.stderr, /NotClaimed/);
+      }
+
+      await pointer.move(xRect.x + xRect.width / 2, xRect.y + xRect.height / 2);
+      await pointer.click();
+      await waitFor(() => xWindow.presses() === 1, { timeout: 5000, what: 'the click on the X window' });
+      await xWindow.stop();
+
+      // The Activities button, at the top bar's left end.
+      assert.equal(await overviewActive(session), false);
+      await pointer.move(40, 14);
+      await pointer.click();
+      await waitFor(() => overviewActive(session), { timeout: 5000, what: 'the overview opened by the top bar' });
+      assert.equal(native.presses(), 1, 'no click reached the native window by mistake');
+
+      // The next workspace (empty): the windows are gone, the blossoms are not.
+      await leaveOverview(session, pointer);
+      await pointer.key(SUPER, PAGE_DOWN);
+      await waitFor(async () => drawnPixels(await screenshot(session), BELOW_TOP_BAR) > 0.9 * 1920 * 900,
+        { timeout: 10000, interval: 500, what: 'the switch to the next workspace' });
+      await waitFor(async () => (await movingPixels(session, BELOW_TOP_BAR)) > 200,
+        { timeout: 10000, interval: 0, what: 'blossoms falling on the next workspace' });
+    });
+  });
+
+  test(`GNOME ${kind}: the blossoms fall beneath the top bar; the status menu opens by mouse while they fall, and its entries work`, async () => {
+    await withSession(setup, async ({ session, pointer, start }) => {
+      await start.window({ title: 'beneath', how: 'maximized' });
+      const app = await start.petalune();
+      await overlayDrawsOver(session, BELOW_TOP_BAR);
+      // The blossoms fall beneath the top bar, not over it: nothing moves
+      // there (the clock in the middle left out) while they move below.
+      const topBar = [{ x: 200, y: 0, width: 650, height: 30 }, { x: 1070, y: 0, width: 630, height: 30 }];
+      for (let i = 0; i < 3; i += 1) {
+        assert.ok((await movingPixels(session, BELOW_TOP_BAR)) > 200, 'blossoms falling');
+        for (const part of topBar) assert.equal(await movingPixels(session, part), 0, 'nothing moving on the top bar');
+      }
+      const icon = await findStatusIcon(session);
+      await pointer.move(icon.x, icon.y);
+      await pointer.click();
+      // The menu drops below the icon, in the theme's dark grey; "Magic" is
+      // its eighth row (measured on GNOME 43's default theme).
+      await waitFor(async () => menuGrey(await screenshot(session), icon.x, 322),
+        { timeout: 5000, interval: 300, what: 'the status menu to open' });
+      await pointer.move(icon.x, 305);
+      await pointer.click();
+      await waitFor(async () => (await app.evaluate('state.mode')) === 'magic',
+        { timeout: 5000, what: 'the mode chosen in the menu' });
+      assert.match(app.readSettings(), /"mode": "magic"/);
+    });
+  });
+
+  test(`GNOME ${kind}: a full-screen ${kind === 'wayland' ? 'native ' : ''}window hides the overlay`, async () => {
+    await withSession(setup, async ({ session, start }) => {
+      await start.window({ title: 'beneath', how: 'maximized' });
+      await start.petalune();
+      await overlayDrawsOver(session, BELOW_TOP_BAR);
+      await start.window({ title: 'full-screen', how: 'fullscreen' });
+      // Nothing but the full-screen window, a few times over.
+      await waitFor(async () => drawnPixels(await screenshot(session), { x: 0, y: 0, width: 1920, height: 1080 }) === 0,
+        { timeout: 10000, interval: 500, what: 'the overlay to hide' });
+      for (let i = 0; i < 3; i += 1) {
+        await sleep(700);
+        assert.equal(drawnPixels(await screenshot(session), { x: 0, y: 0, width: 1920, height: 1080 }), 0);
+      }
+    });
+  });
+}
+
+test('GNOME wayland without the extension: no overlay, no click caught, one line naming the fix; the overlay follows the extension as it comes and goes', async () => {
+  await withSession({ kind: 'wayland', extensions: [APPINDICATOR] }, async ({ session, pointer, start }) => {
+    const native = await start.window({ title: 'native-clicks', how: 'maximized' });
+    const xWindow = await startClickWindow(session, { native: false, title: 'x-clicks', how: 'above' });
+    const app = await start.petalune();
+    const xRect = await xWindowRect(session, 'x-clicks');
+    const hint = `gnome-extensions enable ${EXTENSION}`;
+    await waitFor(() => app.output().includes(hint), { timeout: 10000, what: 'the line naming the fix' });
+    const clear = { x: xRect.x + xRect.width + 40, y: 100, width: 600, height: 800 };
+
+    const clicksPass = async (expected) => {
+      await pointer.move(clear.x + 300, clear.y + 400);
+      await pointer.click();
+      await waitFor(() => native.presses() === expected, { timeout: 5000, what: 'the click on the native window' });
+    };
+    await clicksPass(1);
+    await pointer.move(xRect.x + xRect.width / 2, xRect.y + xRect.height / 2);
+    await pointer.click();
+    await waitFor(() => xWindow.presses() === 1, { timeout: 5000, what: 'the click on the X window' });
+    await pointer.move(40, 14);
+    await pointer.click();
+    await waitFor(() => overviewActive(session), { timeout: 5000, what: 'the overview opened by the top bar' });
+    await leaveOverview(session, pointer);
+    await sleep(3000);
+    assert.equal(drawnPixels(await screenshot(session), clear), 0, 'no overlay drawn');
+
+    // Enabled while the program runs: the overlay shows, clicks still pass.
+    await userRun(session, 'gnome-extensions', ['enable', EXTENSION]);
+    await overlayDrawsOver(session, clear);
+    await clicksPass(2);
+    // And gone again: hidden, and the line said again.
+    await userRun(session, 'gnome-extensions', ['disable', EXTENSION]);
+    await waitFor(async () => drawnPixels(await screenshot(session), clear) === 0,
+      { timeout: 10000, interval: 500, what: 'the overlay to hide' });
+    await clicksPass(3);
+    assert.equal(app.output().split(hint).length - 1, 2);
+    await xWindow.stop();
+  });
+});
+
+// A Wayland desktop the program knows no click-through way for (here GNOME's
+// own, not recognised as GNOME): the overlay is never shown, the status item
+// stays, and the one line says what to do.
+test('an unknown Wayland desktop: no overlay, no click caught, the status item and one line on stderr', async () => {
+  await withSession({ kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] }, async ({ session, pointer, start }) => {
+    const native = await start.window({ title: 'native-clicks', how: 'maximized' });
+    const app = await start.petalune({ extraEnv: { XDG_CURRENT_DESKTOP: 'Unknown' } });
+    await waitFor(() => /overlay is not shown.*X11 session/.test(app.output()),
+      { timeout: 10000, what: 'the line on standard error' });
+    await pointer.move(900, 600);
+    await pointer.click();
+    await waitFor(() => native.presses() === 1, { timeout: 5000, what: 'the click on the native window' });
+    await sleep(3000);
+    assert.equal(drawnPixels(await screenshot(session), BELOW_TOP_BAR), 0, 'no overlay drawn');
+    assert.equal(app.output().match(/overlay is not shown/g).length, 1);
+    assert.ok(await app.findMenu(), 'the status item is still there');
+  });
+});
