@@ -14,7 +14,7 @@ dir=${2:-${TMPDIR:-/tmp}/petalune-rev-${commit:0:12}}
 if [ ! -x "$dir/build/bin/petalune-e2e" ]; then
   mkdir -p "$dir/src"
   git -C "$repo" archive "$commit" | tar -x -C "$dir/src"
-  cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPETALUNE_BUILD_TESTS=OFF >&2
+  cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPETALUNE_BUILD_TESTS=ON >&2
   cmake --build "$dir/build" -j "${JOBS:-2}" --target petalune-e2e >&2
 fi
 echo "$dir/build/bin/petalune-e2e"

@@ -33,21 +33,16 @@ test.after(async () => {
   await session?.stop();
 });
 
-// Both wait for the "unavailable" mode to be acted on (no overlay, the note
-// printed once); until then the X11 overlay is shown and takes the clicks.
-const UNAVAILABLE_TODO = 'the unavailable mode still shows the X11 overlay and prints no note';
-
-test('forced through XWayland, the program says why the overlay is not shown', { todo: UNAVAILABLE_TODO }, async () => {
+test('forced through XWayland, the program says why the overlay is not shown', async () => {
   await waitFor(() => /overlay is not shown.*unset GDK_BACKEND/.test(app.output()),
     { timeout: 10000, what: 'the note on standard error' });
   assert.equal(app.output().match(/overlay is not shown/g).length, 1);
 });
 
-test('forced through XWayland, a click over a native window still reaches it',
-  { todo: UNAVAILABLE_TODO }, async () => {
-    const before = clicksOf(nativeClicks.output(), /state: pressed/g);
-    await pointAt(pointer, middle((await swayWindows(session)).EventDemo));
-    await pointer.click();
-    await waitFor(() => clicksOf(nativeClicks.output(), /state: pressed/g) > before,
-      { timeout: 5000, what: 'eventdemo to see the click' });
-  });
+test('forced through XWayland, a click over a native window still reaches it', async () => {
+  const before = clicksOf(nativeClicks.output(), /state: pressed/g);
+  await pointAt(pointer, middle((await swayWindows(session)).EventDemo));
+  await pointer.click();
+  await waitFor(() => clicksOf(nativeClicks.output(), /state: pressed/g) > before,
+    { timeout: 5000, what: 'eventdemo to see the click' });
+});

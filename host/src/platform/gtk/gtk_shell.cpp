@@ -117,8 +117,7 @@ Status GtkShell::create_windows() {
           [this](bool claimed) { hiding_->set(HideReason::kCatchesClicks, !claimed); });
     } else if (overlay_.host == OverlayHost::unavailable) {
       // Never shown: it would catch clicks.
-      std::fprintf(stderr, "%s
-", overlay_.note.c_str());
+      std::fprintf(stderr, "%s\n", overlay_.note.c_str());
       std::fflush(stderr);
     } else if (overlay_.host == OverlayHost::x11 && probe_session().gnome_shell) {
       // GNOME on Xorg: clicks pass already; the extension, when there, keeps
