@@ -144,7 +144,9 @@ class PetaluneInSession extends Petalune {
   }
 }
 
-async function startPetalune(session, { settings, binary = BINARY, extraEnv = {}, waitForMenu = true } = {}) {
+// One start of the program; throws with its output when its page has not
+// loaded or its status item has not shown in time.
+async function startPetaluneOnce(session, { settings, binary = BINARY, extraEnv = {}, waitForMenu = true } = {}) {
   const home = userFolder('petalune-home-');
   const settingsFile = path.join(home, '.config', 'com.petalune', 'settings.json');
   if (settings !== undefined) {
@@ -166,10 +168,26 @@ async function startPetalune(session, { settings, binary = BINARY, extraEnv = {}
     if (waitForMenu) await waitFor(() => app.findMenu(), { timeout: 30000, what: 'the status item' });
   } catch (error) {
     const printed = output();
+    // What the session's user was running, and where each process waited.
+    const processes = await run('ps', ['-u', 'nobody', '-o', 'pid,ppid,stat,wchan:24,etime,args'])
+      .then((result) => result.stdout, (failure) => String(failure));
     await app.stop();
-    throw new Error(`${error.message}\nprogram output:\n${printed}`);
+    throw new Error(`${error.message}\nprogram output:\n${printed}\nprocesses:\n${processes}`);
   }
   return app;
+}
+
+// Once, in a full test run, a start under GNOME's Wayland session printed
+// nothing and never reached its page within a minute; it could not be made
+// to happen again. The first failure is printed whole, so that it can still
+// be studied, and the start is tried once more.
+async function startPetalune(session, options = {}) {
+  try {
+    return await startPetaluneOnce(session, options);
+  } catch (error) {
+    console.error(`first start of the program failed, starting it again:\n${error.message}`);
+    return startPetaluneOnce(session, options);
+  }
 }
 
 module.exports = { buildTools, startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, petalPixels,
