@@ -1,0 +1,3 @@
+// The page's tuning numbers.
+
+'use strict';
