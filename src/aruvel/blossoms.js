@@ -16,47 +16,64 @@ class AruvelDrift {
     this.reset(initial);
   }
 
+  get tunables() {
+    return modes.aruvel;
+  }
+
   reset(initial = false) {
+    const t = this.tunables;
     const w = W();
     const h = H();
-    this.x = random(-0.12 * w, 1.08 * w);
-    this.y = initial ? random(-0.2 * h, 1.05 * h) : random(-120, -20);
-    this.size = random(7, 18);
+    this.x = random(t.x[0] * w, t.x[1] * w);
+    this.y = initial ? random(t.y[0] * h, t.y[1] * h) : randomIn(t.respawnY);
+    this.size = randomIn(t.size);
     this.phase = random(0, TAU);
-    this.orbit = random(6, 34);
-    this.orbitSpeed = random(0.001, 0.003);
-    this.vx = random(-0.12, 0.16);
-    this.vy = random(0.14, 0.72);
-    this.spin = random(-0.012, 0.012);
+    this.orbit = randomIn(t.orbit);
+    this.orbitSpeed = randomIn(t.orbitSpeed);
+    this.vx = randomIn(t.vx);
+    this.vy = randomIn(t.vy);
+    this.spin = randomIn(t.spin);
     this.rotation = random(0, TAU);
-    this.alpha = random(0.36, 0.78);
+    this.alpha = randomIn(t.alpha);
     this.color = pickColor(petalColors);
-    this.isFlower = Math.random() < 0.34;
+    this.isFlower = Math.random() < t.flowerShare;
     this.sprite = getSprite(this.isFlower ? 'flower' : 'petal', this.color);
     this.flip = Math.random() < 0.5 ? -1 : 1;
   }
 
   update(time) {
-    if (this.isFlower) applyPointerRepel(this, 104, 4.8);
-    else applyPointerRepel(this, 118, 6.2);
+    const t = this.tunables;
+    const push = this.isFlower ? t.repel.flower : t.repel.petal;
+    applyPointerRepel(this, push.radius, push.strength);
+    const step = t.step;
     const s = profile().speed;
     const sway = Math.sin(time * this.orbitSpeed + this.phase) * this.orbit;
-    this.x += (this.vx + sway * 0.018 + state.windX * 0.28) * s;
-    this.y +=
-      (this.vy + Math.cos(time * this.orbitSpeed * 0.82 + this.phase) * 0.18 + state.windY * 0.2) * s;
-    this.rotation += (this.spin + this.vx * 0.01) * motion().spin;
+    this.x += (this.vx + sway * step.sway + state.windX * step.windX) * s;
+    const bob = Math.cos(time * this.orbitSpeed * step.bobRate + this.phase) * step.bob;
+    this.y += (this.vy + bob + state.windY * step.windY) * s;
+    this.rotation += (this.spin + this.vx * step.spinFromVx) * motion().spin;
     // No test at the top: fresh respawns start above the window.
-    if (this.y > H() + 80 || this.x < -120 || this.x > W() + 140) this.reset(false);
+    const exit = t.exit;
+    if (this.y > H() + exit.bottom || this.x < -exit.left || this.x > W() + exit.right) this.reset(false);
   }
 
   draw() {
     const p = profile();
     if (this.isFlower) {
-      drawSprite(this.sprite, this.x, this.y, this.size * p.size * 1.22, this.rotation, this.alpha * 0.74 * p.alpha, 1);
+      const look = this.tunables.flowerLook;
+      drawSprite(
+        this.sprite,
+        this.x,
+        this.y,
+        this.size * p.size * look.size,
+        this.rotation,
+        this.alpha * look.alpha * p.alpha,
+        1,
+      );
     } else {
       drawSprite(this.sprite, this.x, this.y, this.size * p.size, this.rotation, this.alpha * p.alpha, this.flip);
     }
   }
 }
 
-const aruvelDrifts = makePool(122, () => new AruvelDrift(true));
+const aruvelDrifts = makeModePool('aruvel', AruvelDrift);

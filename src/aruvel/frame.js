@@ -21,16 +21,7 @@ function resize() {
 }
 
 function activePool() {
-  switch (state.mode) {
-    case 'magic':
-      return magicLights;
-    case 'spark':
-      return sparkLines;
-    case 'veridelle':
-      return veridelleDrifts;
-    default:
-      return aruvelDrifts;
-  }
+  return ownEntry(modePools, state.mode, DEFAULT_MODE);
 }
 
 function animate(timestamp) {

@@ -2,9 +2,6 @@
 
 'use strict';
 
-const MODES = Object.freeze(['magic', 'spark', 'veridelle']);
-const FOCUSES = Object.freeze(['quiet', 'normal', 'play']);
-
 // A coordinate is a number, or a text that is wholly a number; anything else
 // (a blank text, null, a boolean) is not a position and is ignored.
 function toCoordinate(value) {
@@ -29,14 +26,14 @@ const hostEventHandlers = Object.freeze([
     'aruvel-mode-changed',
     (message) => {
       const mode = payloadOf(message);
-      state.mode = MODES.includes(mode) ? mode : 'aruvel';
+      state.mode = isEntryOf(modes, mode) ? mode : DEFAULT_MODE;
     },
   ],
   [
     'aruvel-focus-changed',
     (message) => {
       const focus = payloadOf(message);
-      state.focus = FOCUSES.includes(focus) ? focus : 'normal';
+      state.focus = isEntryOf(focusProfiles, focus) ? focus : DEFAULT_FOCUS;
     },
   ],
   [

@@ -13,13 +13,20 @@ const veridelleColors = Object.freeze([
 ]);
 
 class VeridelleDrift extends AruvelDrift {
+  get tunables() {
+    return modes.veridelle;
+  }
+
+  // Starts as a blossom, then picks its own colour, kind and look.
   reset(initial = false) {
     super.reset(initial);
+    const leafy = this.tunables.leafy;
     this.color = pickColor(veridelleColors);
-    this.isFlower = Math.random() < 0.22;
+    this.isFlower = Math.random() < leafy.flowerShare;
     this.isGreen = this.color.g > this.color.r;
-    this.alpha = this.isGreen ? random(0.26, 0.58) : random(0.28, 0.68);
-    this.size = this.isGreen ? random(5, 13) : random(6, 16);
+    const look = this.isGreen ? leafy.leaf : leafy.blossom;
+    this.alpha = randomIn(look.alpha);
+    this.size = randomIn(look.size);
     // A leaf keeps its flower flag, which only picks the gentler push.
     const kind = this.isGreen ? 'leaf' : this.isFlower ? 'flower' : 'petal';
     this.sprite = getSprite(kind, this.color);
@@ -35,4 +42,4 @@ class VeridelleDrift extends AruvelDrift {
   }
 }
 
-const veridelleDrifts = makePool(124, () => new VeridelleDrift(true));
+const veridelleDrifts = makeModePool('veridelle', VeridelleDrift);

@@ -17,20 +17,25 @@ class MagicLight {
     this.reset(initial);
   }
 
+  get tunables() {
+    return modes.magic;
+  }
+
   reset(initial = false) {
+    const t = this.tunables;
     const w = W();
     const h = H();
-    this.x = random(-0.1 * w, 1.1 * w);
-    this.y = initial ? random(0, h) : random(h + 20, h + 180);
-    this.size = random(2.2, 8);
+    this.x = random(t.x[0] * w, t.x[1] * w);
+    this.y = initial ? random(t.y[0] * h, t.y[1] * h) : random(h + t.respawnY[0], h + t.respawnY[1]);
+    this.size = randomIn(t.size);
     this.phase = random(0, TAU);
-    this.orbit = random(8, 42);
-    this.orbitSpeed = random(0.0012, 0.0038);
-    this.vx = random(-0.2, 0.2);
-    this.vy = random(-0.9, -0.28);
-    this.spin = random(-0.02, 0.02);
-    this.alpha = random(0.22, 0.58);
-    this.hue = random(292, 334);
+    this.orbit = randomIn(t.orbit);
+    this.orbitSpeed = randomIn(t.orbitSpeed);
+    this.vx = randomIn(t.vx);
+    this.vy = randomIn(t.vy);
+    this.spin = randomIn(t.spin);
+    this.alpha = randomIn(t.alpha);
+    this.hue = randomIn(t.hue);
     this.outerStops = [
       [0, hsla(this.hue, 96, 88, 0.34)],
       [0.42, hsla(this.hue + 24, 92, 72, 0.11)],
@@ -49,14 +54,18 @@ class MagicLight {
   }
 
   update(time) {
-    applyPointerRepel(this, 122, 5.2);
+    const t = this.tunables;
+    applyPointerRepel(this, t.repel.radius, t.repel.strength);
+    const step = t.step;
     const s = profile().speed;
     const sway = Math.sin(time * this.orbitSpeed + this.phase) * this.orbit;
-    this.x += (this.vx + sway * 0.018 + state.windX * 0.08) * s;
-    this.y += (this.vy + Math.cos(time * this.orbitSpeed * 0.8 + this.phase) * 0.18 + state.windY * 0.04) * s;
+    this.x += (this.vx + sway * step.sway + state.windX * step.windX) * s;
+    const bob = Math.cos(time * this.orbitSpeed * step.bobRate + this.phase) * step.bob;
+    this.y += (this.vy + bob + state.windY * step.windY) * s;
     // The light's angle wobbles slowly; it is an angle, not a turn rate.
-    this.spin += Math.sin(time * 0.0007 + this.phase) * 0.0009;
-    if (this.y < -80 || this.x < -140 || this.x > W() + 140) this.reset(false);
+    this.spin += Math.sin(time * step.wobbleRate + this.phase) * step.wobble;
+    const exit = t.exit;
+    if (this.y < -exit.top || this.x < -exit.left || this.x > W() + exit.right) this.reset(false);
   }
 
   draw(time) {
@@ -85,4 +94,4 @@ class MagicLight {
   }
 }
 
-const magicLights = makePool(180, () => new MagicLight(true));
+const magicLights = makeModePool('magic', MagicLight);

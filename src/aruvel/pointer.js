@@ -2,9 +2,6 @@
 
 'use strict';
 
-// Beyond this margin around the window the pointer pushes nothing.
-const POINTER_MARGIN = 80;
-
 const pointer = {
   x: W() / 2,
   y: H() / 2,
@@ -25,15 +22,16 @@ function updatePointer(x, y) {
   pointer.vy = pointer.y - pointer.prevY;
   const w = W();
   const h = H();
-  pointer.active =
-    x >= -POINTER_MARGIN && x <= w + POINTER_MARGIN && y >= -POINTER_MARGIN && y <= h + POINTER_MARGIN;
+  const margin = pointerTunables.margin;
+  pointer.active = x >= -margin && x <= w + margin && y >= -margin && y <= h + margin;
   // The host reports the pointer anywhere on the desktop, so these are not
   // clamped: far outside the window the wind keeps growing with the distance.
   const nx = (x / Math.max(1, w) - 0.5) * 2;
   const ny = (y / Math.max(1, h) - 0.5) * 2;
   const steer = motion().wind;
-  state.windX = 0.55 + nx * 1.7 * steer;
-  state.windY = 0.32 - ny * 0.95 * steer;
+  const wind = pointerTunables.wind;
+  state.windX = wind.x + nx * wind.steerX * steer;
+  state.windY = wind.y - ny * wind.steerY * steer;
 }
 
 function applyPointerRepel(particle, radius, strength) {
@@ -48,8 +46,8 @@ function applyPointerRepel(particle, radius, strength) {
   const force = falloff * falloff * strength * profile().repel;
   const ux = dx / d;
   const uy = dy / d;
-  const carry = 0.035 * motion().carry;
+  const carry = pointerTunables.carry * motion().carry;
   particle.vx += ux * force + pointer.vx * carry;
   particle.vy += uy * force + pointer.vy * carry;
-  particle.spin += force * 0.012 * (ux >= 0 ? 1 : -1);
+  particle.spin += force * pointerTunables.spin * (ux >= 0 ? 1 : -1);
 }

@@ -9,15 +9,15 @@ const ctx = canvas.getContext('2d', { alpha: true });
 const state = {
   paused: false,
   showNight: false,
-  mode: 'aruvel',
-  focus: 'normal',
-  calm: false, // the system asks for reduced motion: see calmMotion
+  mode: DEFAULT_MODE,
+  focus: DEFAULT_FOCUS,
+  calm: false, // the system asks for reduced motion: see each mode's `calm` tunables
   startTime: 0, // frame timestamp at scene time 0; 0 = no frame yet
   pausedAt: 0, // scene time reached when the last pause began
   animationFrame: 0,
   // The horizontal value is the wind of a centred pointer; the vertical one
   // blows a little harder downwards until the first pointer report arrives.
-  windX: 0.55,
+  windX: pointerTunables.wind.x,
   windY: 0.35,
 };
 
@@ -32,6 +32,11 @@ function H() {
 
 function random(min, max) {
   return min + Math.random() * (max - min);
+}
+
+// A draw from a tunables range [low, high].
+function randomIn(range) {
+  return random(range[0], range[1]);
 }
 
 // Rendering above 1.5 device pixels per CSS pixel costs far more fill than

@@ -13,23 +13,30 @@ class Sparkle {
     this.reset(initial);
   }
 
+  get tunables() {
+    return sparkleTunables;
+  }
+
   reset(initial = false) {
+    const t = this.tunables;
     const w = W();
     const h = H();
-    this.x = random(0, w);
-    this.y = initial ? random(0, h) : random(0.2 * h, h + 80);
-    this.size = random(0.7, 2.4);
+    this.x = random(t.x[0] * w, t.x[1] * w);
+    this.y = initial ? random(t.y[0] * h, t.y[1] * h) : random(t.respawnY[0] * h, t.respawnY[1] * h + t.respawnBelow);
+    this.size = randomIn(t.size);
     this.phase = random(0, TAU);
-    this.driftX = random(-0.12, 0.25);
-    this.driftY = random(-0.32, -0.06);
-    this.maxAlpha = random(0.1, 0.38);
+    this.driftX = randomIn(t.driftX);
+    this.driftY = randomIn(t.driftY);
+    this.maxAlpha = randomIn(t.maxAlpha);
   }
 
   update(time) {
-    this.x += this.driftX + state.windX * 0.03;
+    const t = this.tunables;
+    this.x += this.driftX + state.windX * t.step.windX;
     this.y += this.driftY;
-    this.alpha = ((Math.sin(time * 0.002 + this.phase) + 1) / 2) * this.maxAlpha;
-    if (this.y < -20 || this.x < -20 || this.x > W() + 20) this.reset(false);
+    this.alpha = ((Math.sin(time * t.step.fadeRate + this.phase) + 1) / 2) * this.maxAlpha;
+    const exit = t.exit;
+    if (this.y < -exit.top || this.x < -exit.left || this.x > W() + exit.right) this.reset(false);
   }
 
   draw() {
@@ -41,4 +48,4 @@ class Sparkle {
   }
 }
 
-const sparkles = makePool(58, () => new Sparkle(true));
+const sparkles = makePool(sparkleTunables.count, () => new Sparkle(true));

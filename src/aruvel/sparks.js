@@ -7,20 +7,25 @@ class SparkLine {
     this.reset(initial);
   }
 
+  get tunables() {
+    return modes.spark;
+  }
+
   reset(initial = false) {
+    const t = this.tunables;
     const w = W();
     const h = H();
-    this.x = random(-0.08 * w, 1.08 * w);
-    this.y = initial ? random(0, h) : random(h + 40, h + 180);
-    this.length = random(14, 58);
-    this.size = random(1.4, 3.8);
+    this.x = random(t.x[0] * w, t.x[1] * w);
+    this.y = initial ? random(t.y[0] * h, t.y[1] * h) : random(h + t.respawnY[0], h + t.respawnY[1]);
+    this.length = randomIn(t.length);
+    this.size = randomIn(t.size);
     this.phase = random(0, TAU);
-    this.vx = random(-0.32, 0.34);
-    this.vy = random(-1.15, -0.32);
+    this.vx = randomIn(t.vx);
+    this.vy = randomIn(t.vy);
     this.rotation = random(0, TAU);
-    this.spin = random(-0.018, 0.018);
-    this.alpha = random(0.34, 0.82);
-    this.hue = random(292, 344);
+    this.spin = randomIn(t.spin);
+    this.alpha = randomIn(t.alpha);
+    this.hue = randomIn(t.hue);
     this.rayColor = hsl(this.hue + 18, 100, 94);
     this.coreColor = hsl(this.hue + 20, 100, 96);
     this.haloColor = hsl(this.hue, 100, 82);
@@ -33,12 +38,15 @@ class SparkLine {
   }
 
   update(time) {
-    applyPointerRepel(this, 126, 6.5);
+    const t = this.tunables;
+    applyPointerRepel(this, t.repel.radius, t.repel.strength);
+    const step = t.step;
     const s = profile().speed;
-    this.x += (this.vx + state.windX * 0.12 + Math.sin(time * 0.001 + this.phase) * 0.18) * s;
-    this.y += (this.vy + state.windY * 0.05) * s;
+    this.x += (this.vx + state.windX * step.windX + Math.sin(time * step.swayRate + this.phase) * step.sway) * s;
+    this.y += (this.vy + state.windY * step.windY) * s;
     this.rotation += this.spin * motion().spin;
-    if (this.y < -90 || this.x < -140 || this.x > W() + 140) this.reset(false);
+    const exit = t.exit;
+    if (this.y < -exit.top || this.x < -exit.left || this.x > W() + exit.right) this.reset(false);
   }
 
   draw(time) {
@@ -104,4 +112,4 @@ function discPath(radius) {
   return path;
 }
 
-const sparkLines = makePool(108, () => new SparkLine(true));
+const sparkLines = makeModePool('spark', SparkLine);
