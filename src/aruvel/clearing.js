@@ -26,10 +26,10 @@ function markAllDrawn() {
 // the canvas would change no pixel, so the caller skips it: newly spawned
 // particles wait beyond the edges for many frames.
 function claimDrawArea(x, y, reach) {
-  const left = Math.floor((x - reach) * renderScale) - 2;
-  const top = Math.floor((y - reach) * renderScale) - 2;
-  const right = Math.ceil((x + reach) * renderScale) + 2;
-  const bottom = Math.ceil((y + reach) * renderScale) + 2;
+  const left = deviceLow(x - reach);
+  const top = deviceLow(y - reach);
+  const right = deviceHigh(x + reach);
+  const bottom = deviceHigh(y + reach);
   // Also false for a position that is not a number.
   if (!(right > 0 && bottom > 0 && left < canvasPixelWidth && top < canvasPixelHeight)) return false;
   if (drawnBoxCount === MAX_DRAWN_BOXES) {

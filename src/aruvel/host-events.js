@@ -51,6 +51,8 @@ const hostEventHandlers = Object.freeze([
 async function setupHostEvents() {
   try {
     const shell = globalThis.petaluneShell;
+    // A shell may offer its event interface only as a module rather than as
+    // a global; a classic script reaches a module only through import().
     const events = shell && shell.event ? shell.event : await import('/shell/event.js');
     for (const [name, handler] of hostEventHandlers) {
       await events.listen(name, handler);

@@ -88,9 +88,7 @@ class MagicLight {
     }
     fillSoftGlow(ctx, this.outerGlow, 0, 0, r * 5.2);
     fillSoftGlow(ctx, this.innerGlow, 0, 0, r * 1.7);
-    ctx.globalCompositeOperation = 'source-over';
-    ctx.globalAlpha = 1;
-    restRenderTransform();
+    restContext();
   }
 }
 

@@ -61,10 +61,10 @@ function drawNightBackground(time) {
   const y = moonY(h);
   // The device pixels that the moon's square touches, with a margin for its
   // anti-aliased edges.
-  const left = Math.max(0, Math.floor((x - MOON_RADIUS) * renderScale) - 2);
-  const top = Math.max(0, Math.floor((y - MOON_RADIUS) * renderScale) - 2);
-  const right = Math.min(canvas.width, Math.ceil((x + MOON_RADIUS) * renderScale) + 2);
-  const bottom = Math.min(canvas.height, Math.ceil((y + MOON_RADIUS) * renderScale) + 2);
+  const left = Math.max(0, deviceLow(x - MOON_RADIUS));
+  const top = Math.max(0, deviceLow(y - MOON_RADIUS));
+  const right = Math.min(canvas.width, deviceHigh(x + MOON_RADIUS));
+  const bottom = Math.min(canvas.height, deviceHigh(y + MOON_RADIUS));
   if (bottom > layers.treeTop) {
     // On a low window the trees reach up into the moon's square, and a stroke
     // cut by a clip is anti-aliased a little differently from a whole one:
@@ -106,6 +106,11 @@ function drawBackground(time) {
 }
 
 const TREE_BRANCHES = Object.freeze({ left: 11, right: 13 });
+// Each tree stands `outside` CSS pixels beyond its side of the window and
+// `below` beneath its bottom; its trunk, in the tree's own frame, curves
+// from its foot towards `bend` and ends at `end`.
+const TREE_FOOT = Object.freeze({ outside: 34, below: 12 });
+const TREE_TRUNK = Object.freeze({ width: 10, bend: Object.freeze([14, -118]), end: Object.freeze([2, -246]) });
 const TREE_BLOSSOMS = 76;
 
 // A silhouetted tree in a bottom corner. Local x points from the window's
@@ -144,7 +149,7 @@ class AruvelTree {
 
   // The highest local y that any stroke or blossom reaches (negative is up).
   reach() {
-    let top = -246 - 5; // the trunk's end and half its width
+    let top = TREE_TRUNK.end[1] - TREE_TRUNK.width / 2; // the trunk's end and half its width
     for (let i = 0; i < this.branches.length; i += 1) {
       const b = this.branches[i];
       const endY = b.startY + Math.sin(b.angle) * b.length;
@@ -161,18 +166,18 @@ class AruvelTree {
   // Paints the tree on `target` for a window of w x h CSS pixels.
   paint(target, w, h) {
     const isLeft = this.side === 'left';
-    const footX = isLeft ? -34 : w + 34;
-    const footY = h + 12;
+    const footX = isLeft ? -TREE_FOOT.outside : w + TREE_FOOT.outside;
+    const footY = h + TREE_FOOT.below;
     target.save();
     target.translate(footX, footY);
     target.scale(isLeft ? 1 : -1, 1);
     target.strokeStyle = 'rgba(30, 15, 24, 0.9)';
     target.lineCap = 'round';
 
-    target.lineWidth = 10;
+    target.lineWidth = TREE_TRUNK.width;
     target.beginPath();
     target.moveTo(0, 0);
-    target.quadraticCurveTo(14, -118, 2, -246);
+    target.quadraticCurveTo(TREE_TRUNK.bend[0], TREE_TRUNK.bend[1], TREE_TRUNK.end[0], TREE_TRUNK.end[1]);
     target.stroke();
 
     for (let i = 0; i < this.branches.length; i += 1) {
@@ -246,7 +251,7 @@ function currentNightLayers(w, h) {
   });
   let reach = 0;
   for (let i = 0; i < trees.length; i += 1) reach = Math.min(reach, trees[i].reach());
-  layers.treeTop = Math.floor((h + 12 + reach) * renderScale) - 2;
+  layers.treeTop = deviceLow(h + TREE_FOOT.below + reach);
   layers.pixelWidth = canvas.width;
   layers.pixelHeight = canvas.height;
   layers.cssWidth = w;

@@ -56,6 +56,25 @@ function restRenderTransform(target = ctx) {
   target.setTransform(renderScale, 0, 0, renderScale, 0, 0);
 }
 
+// Puts the page's context back to its resting state after a drawing routine.
+function restContext() {
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+  restRenderTransform();
+}
+
+// The device pixels that a shape's edge at a CSS coordinate can touch: the
+// coordinate at the render scale, widened by two whole pixels so that
+// anti-aliased edges lie inside. The low side of a box rounds down, the high
+// side up.
+function deviceLow(css) {
+  return Math.floor(css * renderScale) - 2;
+}
+
+function deviceHigh(css) {
+  return Math.ceil(css * renderScale) + 2;
+}
+
 function pickColor(palette) {
   return palette[Math.floor(Math.random() * palette.length)];
 }

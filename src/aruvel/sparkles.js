@@ -44,7 +44,7 @@ class Sparkle {
     if (!claimDrawArea(this.x, this.y, this.size * 3.4 * Math.SQRT2)) return;
     ctx.globalAlpha = this.alpha;
     drawSoftGlow(this.x, this.y, this.size * 3.4, SPARKLE_STOPS);
-    ctx.globalAlpha = 1;
+    restContext();
   }
 }
 

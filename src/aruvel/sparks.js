@@ -78,8 +78,7 @@ class SparkLine {
     ctx.globalAlpha = a * 0.18;
     ctx.fillStyle = this.haloColor;
     ctx.fill(this.haloDisc);
-    ctx.globalAlpha = 1;
-    restRenderTransform();
+    restContext();
   }
 
   // The star's outlines in its own frame depend only on its length and size

@@ -165,8 +165,7 @@ function drawSprite(sprite, x, y, size, rotation, alpha, flip = 1) {
   ctx.scale(scale * flip, scale);
   ctx.globalAlpha = alpha;
   ctx.drawImage(sprite, -width / 2, -sprite.height / 2);
-  ctx.globalAlpha = 1;
-  restRenderTransform();
+  restContext();
 }
 
 function makeSoftGlow(target, x, y, radius, stops) {
