@@ -30,6 +30,7 @@ const http = require('node:http');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
 const { chromium } = require('playwright-core');
+const { assemblePageScript } = require('../../scripts/page-parts');
 const { CHROMIUM_ARGS, FAKE_SHELL_SCRIPT, MANUAL_FRAMES_SCRIPT, seededRandomScript } = require('../../tests/browser/support/browser');
 
 const ROOT = path.join(__dirname, '..', '..');
@@ -54,13 +55,15 @@ const FRAMES = Number(values.frames);
 const ROUNDS = Number(values.rounds);
 const VIEWPORT = { width: Number(values.width), height: Number(values.height) };
 
+// Each side as the program would serve it: a revision whose page is in parts
+// has them joined, one whose page is a single script has that script.
 function pageFiles(rev) {
-  const show = (file) => execFileSync('git', ['show', `${rev}:${file}`], { cwd: ROOT, maxBuffer: 1 << 24 });
+  const show = (file) => execFileSync('git', ['show', `${rev}:src/${file}`], { cwd: ROOT, maxBuffer: 1 << 24 });
   return {
-    A: { 'index.html': show('src/index.html'), 'aruvel.js': show('src/aruvel.js') },
+    A: { 'index.html': show('index.html'), 'aruvel.js': assemblePageScript(show) },
     B: {
       'index.html': fs.readFileSync(path.join(ROOT, 'src', 'index.html')),
-      'aruvel.js': fs.readFileSync(path.join(ROOT, 'src', 'aruvel.js')),
+      'aruvel.js': assemblePageScript(),
     },
   };
 }

@@ -8,6 +8,7 @@ const assert = require('node:assert/strict');
 const { startDesktop, openClient, screenshotRegion } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { run, waitFor } = require('./processes');
+const { assemblePageScript } = require('../../scripts/page-parts');
 
 let desktop;
 let app;
@@ -113,13 +114,21 @@ test('the page comes from the program itself, and nothing else does', async () =
     const text = await script.text();
     const missing = await Promise.all(['settings.json', '../CMakeLists.txt', 'index.htm'].map(
       (name) => fetch(name).then((r) => 'served ' + r.status, () => 'refused')));
-    return { href: location.href, defines: text.includes('function updatePointer'), missing };
+    // As base64 of its UTF-8 bytes: the hook's answer keeps plain quotes only.
+    const bytes = new TextEncoder().encode(text);
+    let binary = '';
+    for (const byte of bytes) binary += String.fromCharCode(byte);
+    return { href: location.href, script: btoa(binary), missing };
   })()`);
-  assert.deepEqual(served, {
+  const { script, ...rest } = served;
+  const text = Buffer.from(script, 'base64').toString('utf8');
+  assert.deepEqual(rest, {
     href: 'petalune://app/index.html',
-    defines: true,
     missing: ['refused', 'refused', 'refused'],
   });
+  // The program serves the page's parts joined in the loader's order, as the
+  // tests and benchmarks assemble them.
+  assert.ok(text === assemblePageScript(), `served aruvel.js (${text.length} characters) is not the assembled script`);
   assert.deepEqual(await app.evaluate('[document.contentType, document.characterSet]'), ['text/html', 'UTF-8']);
 });
 

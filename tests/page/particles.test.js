@@ -2,7 +2,14 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadPage, sequence } = require('./support/realm');
+const { loadPage, sequence, mulberry32 } = require('./support/realm');
+
+// Every range and factor below is read from the page's own tables, so these
+// checks hold whatever the numbers are tuned to; the draws are checked to
+// come from those tables, field by field and in order.
+const TABLES = loadPage().get('({ modes, sparkleTunables, pointerTunables })');
+const { aruvel: BLOSSOM, veridelle: LEAFY, magic: LIGHT, spark: SPARK } = TABLES.modes;
+const SPARKLE = TABLES.sparkleTunables;
 
 const TAU = Math.PI * 2;
 const close = (actual, expected, message) =>
@@ -32,9 +39,20 @@ function pageWithHelpers(options = { width: 1000, height: 800 }) {
 }
 
 // Checks that a reset takes its draws in order, each field from its range.
-function expectDraws(page, construct, fields, draws = DRAWS) {
-  page.setRandom(sequence(draws));
-  const particle = page.get(`plain(${construct})`);
+// `construct` makes the particle; with `tunables`, it is reset again reading
+// that table instead of its own.
+function expectDraws(page, construct, fields, draws = DRAWS, tunables = undefined) {
+  let particle;
+  if (tunables === undefined) {
+    page.setRandom(sequence(draws));
+    particle = page.get(`plain(${construct})`);
+  } else {
+    page.setRandom(mulberry32(7));
+    page.run(`globalThis.__particle = ${construct};
+      Object.defineProperty(__particle, 'tunables', { value: ${JSON.stringify(tunables)} });`);
+    page.setRandom(sequence(draws));
+    particle = page.get(`(__particle.reset(${/\(true\)/.test(construct)}), plain(__particle))`);
+  }
   const palettes = page.get('({ petalColors, veridelleColors })');
   fields.forEach(([name, kind, a, b], k) => {
     const u = draws[k];
@@ -43,6 +61,7 @@ function expectDraws(page, construct, fields, draws = DRAWS) {
     else if (kind === 'pick') assert.deepEqual(particle[name], palettes[a][Math.floor(u * 6)], label);
     else if (kind === 'below') assert.equal(particle[name], u < a, label);
     else if (kind === 'flip') assert.equal(particle[name], u < 0.5 ? -1 : 1, label);
+    else if (kind === 'skip') return; // drawn, then drawn again later
     else throw new Error(`unknown kind ${kind}`);
   });
   return particle;
@@ -51,21 +70,62 @@ function expectDraws(page, construct, fields, draws = DRAWS) {
 const W = 1000;
 const H = 800;
 
-const DRIFT_FIELDS = (initial) => [
-  ['x', 'range', -0.12 * W, 1.08 * W],
-  ['y', 'range', ...(initial ? [-0.2 * H, 1.05 * H] : [-120, -20])],
-  ['size', 'range', 7, 18],
+const across = (range, size) => [range[0] * size, range[1] * size];
+const beyond = (range, size) => [size + range[0], size + range[1]];
+
+const DRIFT_FIELDS = (initial, t = BLOSSOM) => [
+  ['x', 'range', ...across(t.x, W)],
+  ['y', 'range', ...(initial ? across(t.y, H) : t.respawnY)],
+  ['size', 'range', ...t.size],
   ['phase', 'range', 0, TAU],
-  ['orbit', 'range', 6, 34],
-  ['orbitSpeed', 'range', 0.001, 0.003],
-  ['vx', 'range', -0.12, 0.16],
-  ['vy', 'range', 0.14, 0.72],
-  ['spin', 'range', -0.012, 0.012],
+  ['orbit', 'range', ...t.orbit],
+  ['orbitSpeed', 'range', ...t.orbitSpeed],
+  ['vx', 'range', ...t.vx],
+  ['vy', 'range', ...t.vy],
+  ['spin', 'range', ...t.spin],
   ['rotation', 'range', 0, TAU],
-  ['alpha', 'range', 0.36, 0.78],
+  ['alpha', 'range', ...t.alpha],
   ['color', 'pick', 'petalColors'],
-  ['isFlower', 'below', 0.34],
+  ['isFlower', 'below', t.flowerShare],
   ['flip', 'flip'],
+];
+
+const LIGHT_FIELDS = (initial, t = LIGHT) => [
+  ['x', 'range', ...across(t.x, W)],
+  ['y', 'range', ...(initial ? across(t.y, H) : beyond(t.respawnY, H))],
+  ['size', 'range', ...t.size],
+  ['phase', 'range', 0, TAU],
+  ['orbit', 'range', ...t.orbit],
+  ['orbitSpeed', 'range', ...t.orbitSpeed],
+  ['vx', 'range', ...t.vx],
+  ['vy', 'range', ...t.vy],
+  ['spin', 'range', ...t.spin],
+  ['alpha', 'range', ...t.alpha],
+  ['hue', 'range', ...t.hue],
+];
+
+const SPARK_FIELDS = (initial, t = SPARK) => [
+  ['x', 'range', ...across(t.x, W)],
+  ['y', 'range', ...(initial ? across(t.y, H) : beyond(t.respawnY, H))],
+  ['length', 'range', ...t.length],
+  ['size', 'range', ...t.size],
+  ['phase', 'range', 0, TAU],
+  ['vx', 'range', ...t.vx],
+  ['vy', 'range', ...t.vy],
+  ['rotation', 'range', 0, TAU],
+  ['spin', 'range', ...t.spin],
+  ['alpha', 'range', ...t.alpha],
+  ['hue', 'range', ...t.hue],
+];
+
+const SPARKLE_FIELDS = (initial, t = SPARKLE) => [
+  ['x', 'range', ...across(t.x, W)],
+  ['y', 'range', ...(initial ? across(t.y, H) : [t.respawnY[0] * H, t.respawnY[1] * H + t.respawnBelow])],
+  ['size', 'range', ...t.size],
+  ['phase', 'range', 0, TAU],
+  ['driftX', 'range', ...t.driftX],
+  ['driftY', 'range', ...t.driftY],
+  ['maxAlpha', 'range', ...t.maxAlpha],
 ];
 
 test('a blossom picks its fields in order from their ranges, placed by its initial flag', () => {
@@ -79,7 +139,7 @@ test('a blossom picks its fields in order from their ranges, placed by its initi
   // A respawn without an argument is a respawn above the window.
   page.setRandom(sequence(DRAWS));
   const y = page.run('(() => { const d = aruvelDrifts[0]; d.reset(); return d.y; })()');
-  close(y, -120 + DRAWS[1] * 100, 'reset() places above the top');
+  close(y, BLOSSOM.respawnY[0] + DRAWS[1] * (BLOSSOM.respawnY[1] - BLOSSOM.respawnY[0]), 'reset() places above the top');
 });
 
 test('a leafy-mode particle reruns the blossom draws, then picks its own colour, kind, alpha and size', () => {
@@ -104,10 +164,11 @@ test('a leafy-mode particle reruns the blossom draws, then picks its own colour,
     assert.equal(particle.flip, draws[13] < 0.5 ? -1 : 1);
     const color = page.get(`veridelleColors[${Math.floor(colorU * 6)}]`);
     assert.deepEqual(particle.color, color);
-    assert.equal(particle.isFlower, flowerU < 0.22);
+    assert.equal(particle.isFlower, flowerU < LEAFY.leafy.flowerShare);
     assert.equal(particle.isGreen, green);
-    const [alphaLo, alphaHi] = green ? [0.26, 0.58] : [0.28, 0.68];
-    const [sizeLo, sizeHi] = green ? [5, 13] : [6, 16];
+    const look = green ? LEAFY.leafy.leaf : LEAFY.leafy.blossom;
+    const [alphaLo, alphaHi] = look.alpha;
+    const [sizeLo, sizeHi] = look.size;
     close(particle.alpha, alphaLo + 0.3 * (alphaHi - alphaLo), 'alpha');
     close(particle.size, sizeLo + 0.6 * (sizeHi - sizeLo), 'size');
     assert.equal(particle.sprite, `${sprite}:${color.r}-${color.g}-${color.b}`);
@@ -117,53 +178,68 @@ test('a leafy-mode particle reruns the blossom draws, then picks its own colour,
 test('lights, sparks and sparkles pick their fields in order from their ranges', () => {
   const page = pageWithHelpers();
   const cases = [
-    [
-      'MagicLight',
-      (initial) => [
-        ['x', 'range', -0.1 * W, 1.1 * W],
-        ['y', 'range', ...(initial ? [0, H] : [H + 20, H + 180])],
-        ['size', 'range', 2.2, 8],
-        ['phase', 'range', 0, TAU],
-        ['orbit', 'range', 8, 42],
-        ['orbitSpeed', 'range', 0.0012, 0.0038],
-        ['vx', 'range', -0.2, 0.2],
-        ['vy', 'range', -0.9, -0.28],
-        ['spin', 'range', -0.02, 0.02],
-        ['alpha', 'range', 0.22, 0.58],
-        ['hue', 'range', 292, 334],
-      ],
-    ],
-    [
-      'SparkLine',
-      (initial) => [
-        ['x', 'range', -0.08 * W, 1.08 * W],
-        ['y', 'range', ...(initial ? [0, H] : [H + 40, H + 180])],
-        ['length', 'range', 14, 58],
-        ['size', 'range', 1.4, 3.8],
-        ['phase', 'range', 0, TAU],
-        ['vx', 'range', -0.32, 0.34],
-        ['vy', 'range', -1.15, -0.32],
-        ['rotation', 'range', 0, TAU],
-        ['spin', 'range', -0.018, 0.018],
-        ['alpha', 'range', 0.34, 0.82],
-        ['hue', 'range', 292, 344],
-      ],
-    ],
-    [
-      'Sparkle',
-      (initial) => [
-        ['x', 'range', 0, W],
-        ['y', 'range', ...(initial ? [0, H] : [0.2 * H, H + 80])],
-        ['size', 'range', 0.7, 2.4],
-        ['phase', 'range', 0, TAU],
-        ['driftX', 'range', -0.12, 0.25],
-        ['driftY', 'range', -0.32, -0.06],
-        ['maxAlpha', 'range', 0.1, 0.38],
-      ],
-    ],
+    ['MagicLight', LIGHT_FIELDS],
+    ['SparkLine', SPARK_FIELDS],
+    ['Sparkle', SPARKLE_FIELDS],
   ];
   for (const [name, fields] of cases) {
     for (const initial of [true, false]) expectDraws(page, `new ${name}(${initial})`, fields(initial));
+  }
+});
+
+// Every number of a table moved off its tuned value: a particle that drew
+// from a number of its own instead of its table's would show it here.
+function shifted(table) {
+  if (Array.isArray(table)) return [table[0] + 0.5, table[1] + 1.25];
+  if (typeof table === 'number') return table + 0.125;
+  return Object.fromEntries(Object.entries(table).map(([key, value]) => [key, shifted(value)]));
+}
+
+test('each particle draws from the table it is given, not from numbers of its own', () => {
+  const page = pageWithHelpers();
+  const cases = [
+    ['AruvelDrift', BLOSSOM, DRIFT_FIELDS],
+    ['MagicLight', LIGHT, LIGHT_FIELDS],
+    ['SparkLine', SPARK, SPARK_FIELDS],
+    ['Sparkle', SPARKLE, SPARKLE_FIELDS],
+  ];
+  for (const [name, table, fields] of cases) {
+    const moved = shifted(table);
+    for (const initial of [true, false]) expectDraws(page, `new ${name}(${initial})`, fields(initial, moved), DRAWS, moved);
+  }
+  // The leafy mode's own look, moved too.
+  const moved = shifted(LEAFY);
+  const draws = [...DRAWS.slice(0, 14), 0.7, 0.1, 0.3, 0.6]; // a green leaf
+  const leaf = expectDraws(page, 'new VeridelleDrift(true)', DRIFT_FIELDS(true, moved).slice(0, 11).map((f) => (f[0] === 'size' || f[0] === 'alpha' ? [f[0], 'skip'] : f)), draws, moved);
+  close(leaf.alpha, moved.leafy.leaf.alpha[0] + 0.3 * (moved.leafy.leaf.alpha[1] - moved.leafy.leaf.alpha[0]), 'leaf alpha');
+  close(leaf.size, moved.leafy.leaf.size[0] + 0.6 * (moved.leafy.leaf.size[1] - moved.leafy.leaf.size[0]), 'leaf size');
+  assert.equal(leaf.isFlower, 0.1 < moved.leafy.flowerShare);
+});
+
+test('across many seeded scatters and respawns, every drawn value lies within its table range', () => {
+  const page = pageWithHelpers({ width: W, height: H, seed: 99 });
+  const cases = [
+    ['AruvelDrift', DRIFT_FIELDS],
+    ['VeridelleDrift', (initial) => DRIFT_FIELDS(initial, LEAFY).filter(([field]) => field !== 'size' && field !== 'alpha')],
+    ['MagicLight', LIGHT_FIELDS],
+    ['SparkLine', SPARK_FIELDS],
+    ['Sparkle', SPARKLE_FIELDS],
+  ];
+  for (const [name, fields] of cases) {
+    for (const initial of [true, false]) {
+      const ranges = fields(initial).filter(([, kind]) => kind === 'range');
+      const drawn = page.get(`Array.from({ length: 300 }, () => { const p = new ${name}(true); p.reset(${initial}); return plain(p); })`);
+      for (const p of drawn) {
+        for (const [field, , lo, hi] of ranges) {
+          assert.ok(p[field] >= lo && p[field] <= hi, `${name} ${initial ? 'scatter' : 'respawn'}: ${field} ${p[field]} outside [${lo}, ${hi}]`);
+        }
+        if (name === 'VeridelleDrift') {
+          const look = p.isGreen ? LEAFY.leafy.leaf : LEAFY.leafy.blossom;
+          assert.ok(p.alpha >= look.alpha[0] && p.alpha <= look.alpha[1], `leafy alpha ${p.alpha}`);
+          assert.ok(p.size >= look.size[0] && p.size <= look.size[1], `leafy size ${p.size}`);
+        }
+      }
+    }
   }
 });
 
@@ -172,20 +248,27 @@ test('particles that leave the scene are recycled into their respawn bands; othe
   page.run("state.focus = 'normal'");
   const cases = [
     // class, fields that put it out (or not), respawned?, respawn band for y, band for x
-    ['AruvelDrift', { y: H + 81 }, true, [-120, -20], [-0.12 * W, 1.08 * W]],
-    ['AruvelDrift', { x: -121 }, true, [-120, -20], [-0.12 * W, 1.08 * W]],
-    ['AruvelDrift', { x: W + 141 }, true, [-120, -20], [-0.12 * W, 1.08 * W]],
+    // Just past each exit bound, and one far out where no bound is.
+    ['AruvelDrift', { y: H + BLOSSOM.exit.bottom + 1 }, true, BLOSSOM.respawnY, across(BLOSSOM.x, W)],
+    ['AruvelDrift', { x: -BLOSSOM.exit.left - 1 }, true, BLOSSOM.respawnY, across(BLOSSOM.x, W)],
+    ['AruvelDrift', { x: W + BLOSSOM.exit.right + 1 }, true, BLOSSOM.respawnY, across(BLOSSOM.x, W)],
     ['AruvelDrift', { y: -900 }, false],
-    ['VeridelleDrift', { y: H + 81 }, true, [-120, -20], [-0.12 * W, 1.08 * W]],
-    ['MagicLight', { y: -81 }, true, [H + 20, H + 180], [-0.1 * W, 1.1 * W]],
-    ['MagicLight', { x: -141 }, true, [H + 20, H + 180], [-0.1 * W, 1.1 * W]],
+    ['VeridelleDrift', { y: H + LEAFY.exit.bottom + 1 }, true, LEAFY.respawnY, across(LEAFY.x, W)],
+    ['MagicLight', { y: -LIGHT.exit.top - 1 }, true, beyond(LIGHT.respawnY, H), across(LIGHT.x, W)],
+    ['MagicLight', { x: -LIGHT.exit.left - 1 }, true, beyond(LIGHT.respawnY, H), across(LIGHT.x, W)],
+    ['MagicLight', { x: W + LIGHT.exit.right + 1 }, true, beyond(LIGHT.respawnY, H), across(LIGHT.x, W)],
     ['MagicLight', { y: H + 900 }, false],
-    ['SparkLine', { y: -91 }, true, [H + 40, H + 180], [-0.08 * W, 1.08 * W]],
-    ['SparkLine', { x: W + 141 }, true, [H + 40, H + 180], [-0.08 * W, 1.08 * W]],
+    ['SparkLine', { y: -SPARK.exit.top - 1 }, true, beyond(SPARK.respawnY, H), across(SPARK.x, W)],
+    ['SparkLine', { x: -SPARK.exit.left - 1 }, true, beyond(SPARK.respawnY, H), across(SPARK.x, W)],
+    ['SparkLine', { x: W + SPARK.exit.right + 1 }, true, beyond(SPARK.respawnY, H), across(SPARK.x, W)],
     ['SparkLine', { y: H + 900 }, false],
-    ['Sparkle', { y: -21 }, true, [0.2 * H, H + 80], [0, W]],
-    ['Sparkle', { x: -21 }, true, [0.2 * H, H + 80], [0, W]],
-    ['Sparkle', { x: W + 21 }, true, [0.2 * H, H + 80], [0, W]],
+    ...[{ y: -SPARKLE.exit.top - 1 }, { x: -SPARKLE.exit.left - 1 }, { x: W + SPARKLE.exit.right + 1 }].map((fields) => [
+      'Sparkle',
+      fields,
+      true,
+      [SPARKLE.respawnY[0] * H, SPARKLE.respawnY[1] * H + SPARKLE.respawnBelow],
+      across(SPARKLE.x, W),
+    ]),
   ];
   for (const [name, fields, respawned, yBand, xBand] of cases) {
     const label = `${name} ${JSON.stringify(fields)}`;
@@ -217,32 +300,34 @@ test('one frame of motion adds velocity, sway, bob and wind, scaled by the stren
   const spark = { x: 500, y: 300, vx: 0.1, vy: -0.5, phase: 0.7, spin: 0.01, rotation: 1 };
   const sparkle = { x: 500, y: 300, driftX: 0.2, driftY: -0.1, phase: 0.7, maxAlpha: 0.3 };
   const sway = Math.sin(time * 0.002 + 0.7) * 20;
-  for (const [focus, s] of [['normal', 1], ['quiet', 0.78], ['play', 1.18]]) {
+  const strengths = page.get('focusProfiles');
+  const [b, l, k, e] = [BLOSSOM.step, LIGHT.step, SPARK.step, SPARKLE.step];
+  for (const [focus, { speed: s }] of Object.entries(strengths)) {
     page.run(`state.focus = '${focus}'`);
     const step = (name, fields) =>
       page.get(`(() => { const p = new ${name}(true); Object.assign(p, ${JSON.stringify(fields)}); p.update(${time}); return plain(p); })()`);
 
     for (const name of ['AruvelDrift', 'VeridelleDrift']) {
       const p = step(name, drift);
-      close(p.x, 500 + (0.1 + sway * 0.018 + 0.9 * 0.28) * s, `${name} x ${focus}`);
-      close(p.y, 300 + (0.5 + Math.cos(time * 0.002 * 0.82 + 0.7) * 0.18 - 0.4 * 0.2) * s, `${name} y ${focus}`);
-      close(p.rotation, 1 + 0.01 + 0.1 * 0.01, `${name} rotation is not scaled`);
+      close(p.x, 500 + (0.1 + sway * b.sway + 0.9 * b.windX) * s, `${name} x ${focus}`);
+      close(p.y, 300 + (0.5 + Math.cos(time * 0.002 * b.bobRate + 0.7) * b.bob - 0.4 * b.windY) * s, `${name} y ${focus}`);
+      close(p.rotation, 1 + 0.01 + 0.1 * b.spinFromVx, `${name} rotation is not scaled`);
     }
 
-    const l = step('MagicLight', light);
-    close(l.x, 500 + (0.1 + sway * 0.018 + 0.9 * 0.08) * s, `light x ${focus}`);
-    close(l.y, 300 + (-0.5 + Math.cos(time * 0.002 * 0.8 + 0.7) * 0.18 - 0.4 * 0.04) * s, `light y ${focus}`);
-    close(l.spin, 0.3 + Math.sin(time * 0.0007 + 0.7) * 0.0009, 'light spin wobble is not scaled');
+    const m = step('MagicLight', light);
+    close(m.x, 500 + (0.1 + sway * l.sway + 0.9 * l.windX) * s, `light x ${focus}`);
+    close(m.y, 300 + (-0.5 + Math.cos(time * 0.002 * l.bobRate + 0.7) * l.bob - 0.4 * l.windY) * s, `light y ${focus}`);
+    close(m.spin, 0.3 + Math.sin(time * l.wobbleRate + 0.7) * l.wobble, 'light spin wobble is not scaled');
 
-    const k = step('SparkLine', spark);
-    close(k.x, 500 + (0.1 + 0.9 * 0.12 + Math.sin(time * 0.001 + 0.7) * 0.18) * s, `spark x ${focus}`);
-    close(k.y, 300 + (-0.5 - 0.4 * 0.05) * s, `spark y ${focus}`);
-    close(k.rotation, 1.01, 'spark turn is not scaled');
+    const r = step('SparkLine', spark);
+    close(r.x, 500 + (0.1 + 0.9 * k.windX + Math.sin(time * k.swayRate + 0.7) * k.sway) * s, `spark x ${focus}`);
+    close(r.y, 300 + (-0.5 - 0.4 * k.windY) * s, `spark y ${focus}`);
+    close(r.rotation, 1.01, 'spark turn is not scaled');
 
-    const e = step('Sparkle', sparkle);
-    close(e.x, 500 + 0.2 + 0.9 * 0.03, 'sparkles ignore the strength');
-    close(e.y, 299.9, 'sparkle y');
-    close(e.alpha, ((Math.sin(time * 0.002 + 0.7) + 1) / 2) * 0.3, 'sparkle fade');
+    const f = step('Sparkle', sparkle);
+    close(f.x, 500 + 0.2 + 0.9 * e.windX, 'sparkles ignore the strength');
+    close(f.y, 299.9, 'sparkle y');
+    close(f.alpha, ((Math.sin(time * e.fadeRate + 0.7) + 1) / 2) * 0.3, 'sparkle fade');
   }
 });
 
@@ -257,14 +342,19 @@ test('a blossom is pushed by its own radius and strength, a flagged leaf like a 
       p.update(0);
       return p.vx - before;
     })()`);
-  // At 110 px a petal (radius 118) is pushed, a flower (radius 104) is not.
-  assert.ok(pushed('AruvelDrift', false, false, 110) > 0);
-  assert.equal(pushed('AruvelDrift', true, false, 110), 0);
-  assert.equal(pushed('VeridelleDrift', true, true, 110), 0, 'a leaf with the flower flag');
-  assert.ok(pushed('VeridelleDrift', false, true, 110) > 0);
-  close(pushed('AruvelDrift', true, false, 52), 0.25 * 4.8, 'flower force at half its radius');
-  close(pushed('MagicLight', false, false, 61), 0.25 * 5.2, 'light force at half its radius');
-  close(pushed('SparkLine', false, false, 63), 0.25 * 6.5, 'spark force at half its radius');
+  // Between the two radii a petal is pushed, a flower is not.
+  const { petal, flower } = BLOSSOM.repel;
+  assert.ok(flower.radius < petal.radius, 'a flower reacts closer in than a petal');
+  const between = (petal.radius + flower.radius) / 2;
+  assert.ok(pushed('AruvelDrift', false, false, between) > 0);
+  assert.equal(pushed('AruvelDrift', true, false, between), 0);
+  assert.equal(pushed('VeridelleDrift', true, true, between), 0, 'a leaf with the flower flag');
+  assert.ok(pushed('VeridelleDrift', false, true, between) > 0);
+  // At half its radius the push is a quarter of its strength.
+  close(pushed('AruvelDrift', true, false, flower.radius / 2), 0.25 * flower.strength, 'flower force at half its radius');
+  close(pushed('AruvelDrift', false, false, petal.radius / 2), 0.25 * petal.strength, 'petal force at half its radius');
+  close(pushed('MagicLight', false, false, LIGHT.repel.radius / 2), 0.25 * LIGHT.repel.strength, 'light force at half its radius');
+  close(pushed('SparkLine', false, false, SPARK.repel.radius / 2), 0.25 * SPARK.repel.strength, 'spark force at half its radius');
 });
 
 test('blossoms and leaves are stamped with their size, opacity and mirror under the strength', () => {

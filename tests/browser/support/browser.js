@@ -10,6 +10,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
+const { assemblePageScript } = require('../../../scripts/page-parts');
 
 const ROOT = path.join(__dirname, '..', '..', '..');
 const PAGE_DIR = path.join(ROOT, 'src');
@@ -50,15 +51,17 @@ function startServer(extraRoutes = {}) {
       response.end();
       return;
     }
+    // The host serves these two files and nothing else; aruvel.js is the
+    // page's parts joined, read afresh for every request.
     const name = urlPath === '/' ? 'index.html' : urlPath.slice(1);
-    const file = path.join(PAGE_DIR, name);
-    if (!file.startsWith(PAGE_DIR + path.sep) || !fs.existsSync(file)) {
+    if (name !== 'index.html' && name !== 'aruvel.js') {
       response.writeHead(404, { 'content-type': 'text/plain' });
       response.end('not found');
       return;
     }
-    response.writeHead(200, { 'content-type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
+    const body = name === 'aruvel.js' ? assemblePageScript() : fs.readFileSync(path.join(PAGE_DIR, name));
+    response.writeHead(200, { 'content-type': CONTENT_TYPES[path.extname(name)] });
+    response.end(body);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {

@@ -4,13 +4,12 @@
 
 'use strict';
 
-const fs = require('node:fs');
-const path = require('node:path');
 const vm = require('node:vm');
 const { FakeCanvas, FakePath2D } = require('./fake-canvas');
+const { assemblePageScript } = require('../../../scripts/page-parts');
 
-const SCRIPT_PATH = path.join(__dirname, '..', '..', '..', 'src', 'aruvel.js');
-const script = new vm.Script(fs.readFileSync(SCRIPT_PATH, 'utf8'), { filename: SCRIPT_PATH });
+// The script as the program serves it: the page's parts, joined.
+const script = new vm.Script(assemblePageScript(), { filename: 'aruvel.js' });
 
 // Small, fast, seedable uniform source in [0, 1).
 function mulberry32(seed) {

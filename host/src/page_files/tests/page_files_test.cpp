@@ -27,18 +27,23 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
+// index.html is served as written; aruvel.js as the build joined its parts.
 TEST(EmbeddedPageFiles, ServeTheBuiltPageByteForByteWithItsType) {
   struct Case {
     const char* key;
-    const char* file;
+    std::string file;
     const char* mime;
   };
-  for (const Case& c : {Case{"/index.html", "/index.html", "text/html"},
-                        Case{"/aruvel.js", "/aruvel.js", "text/javascript"}}) {
+  for (const Case& c :
+       {Case{"/index.html", std::string(PETALUNE_PAGE_DIR) + "/index.html", "text/html"},
+        Case{"/aruvel.js", std::string(PETALUNE_SERVED_PAGE_DIR) + "/aruvel.js",
+             "text/javascript"}}) {
     Result<PageFile> served = load_page_file(c.key);
     ASSERT_TRUE(served) << c.key << ": " << served.error().message;
     EXPECT_EQ(served->mime_type, c.mime);
-    EXPECT_EQ(served->content, read_file(std::string(PETALUNE_PAGE_DIR) + c.file)) << c.key;
+    const std::string expected = read_file(c.file);
+    ASSERT_FALSE(expected.empty()) << c.file;
+    EXPECT_EQ(served->content, expected) << c.key;
   }
 }
 

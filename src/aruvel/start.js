@@ -1,0 +1,19 @@
+// Start-up: reduced motion, window events, the host's events and the first frame.
+
+'use strict';
+
+// The system's reduced-motion wish, now and whenever it changes.
+const reducedMotion =
+  typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+if (reducedMotion !== null) {
+  state.calm = reducedMotion.matches;
+  reducedMotion.addEventListener('change', (event) => {
+    state.calm = event.matches;
+  });
+}
+
+window.addEventListener('mousemove', (event) => updatePointer(event.clientX, event.clientY));
+window.addEventListener('resize', resize);
+resize();
+setupHostEvents();
+state.animationFrame = requestAnimationFrame(animate);
