@@ -10,7 +10,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { FAKE_SHELL_SCRIPT, MANUAL_FRAMES_SCRIPT, SEEDED_RANDOM_SCRIPT, launchBrowser, startServer } = require('./support/browser');
+const { FAKE_SHELL_SCRIPT, MANUAL_FRAMES_SCRIPT, SEEDED_RANDOM_SCRIPT, launchBrowser, startServer, waitInPage } = require('./support/browser');
 
 let browser;
 let server;
@@ -33,7 +33,7 @@ async function openPage(reducedMotion) {
     await page.addInitScript(script);
   }
   await page.goto(`${server.url}/index.html`);
-  await page.waitForFunction(() => window.__subscribed.length === 5);
+  await waitInPage(page, () => window.__subscribed.length === 5);
   return page;
 }
 
@@ -112,9 +112,9 @@ test('the page follows the wish when it changes while the page runs', async () =
   const page = await openPage('no-preference');
   assert.equal(await page.evaluate(() => state.calm), false);
   await page.emulateMedia({ reducedMotion: 'reduce' });
-  await page.waitForFunction(() => state.calm === true);
+  await waitInPage(page, () => state.calm === true);
   await page.emulateMedia({ reducedMotion: 'no-preference' });
-  await page.waitForFunction(() => state.calm === false);
+  await waitInPage(page, () => state.calm === false);
   assert.equal(await page.evaluate(() => profile() === focusProfiles.normal), true);
   await page.close();
 });

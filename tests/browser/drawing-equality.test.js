@@ -15,6 +15,7 @@ const {
   SEEDED_RANDOM_SCRIPT,
   launchBrowser,
   startServer,
+  waitInPage,
 } = require('./support/browser');
 const { LITERAL_DRAWING_SCRIPT } = require('./support/literal-drawing');
 
@@ -49,7 +50,7 @@ async function openPage(literal) {
     await page.addInitScript(script);
   }
   await page.goto(`${server.url}/index.html`);
-  await page.waitForFunction(() => window.__subscribed.length === 5);
+  await waitInPage(page, () => window.__subscribed.length === 5);
   if (literal) await page.evaluate(() => window.__useLiteralDrawing());
   return page;
 }

@@ -11,6 +11,7 @@ const {
   startServer,
   waitFrames,
   watchConsole,
+  waitInPage,
 } = require('./support/browser');
 
 let browser;
@@ -33,7 +34,7 @@ async function openPage({ width = 960, height = 540 } = {}) {
   await page.addInitScript(FAKE_SHELL_SCRIPT);
   const log = watchConsole(page);
   await page.goto(`${server.url}/index.html`);
-  await page.waitForFunction(() => window.__subscribed.length === 5);
+  await waitInPage(page, () => window.__subscribed.length === 5);
   return { page, log };
 }
 

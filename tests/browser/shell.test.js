@@ -2,7 +2,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { PAGE_FILE_URL, launchBrowser, readCanvas, startServer, waitFrames, watchConsole } = require('./support/browser');
+const { PAGE_FILE_URL, launchBrowser, readCanvas, startServer, waitFrames, watchConsole, waitInPage } = require('./support/browser');
 
 let browser;
 
@@ -55,7 +55,7 @@ test('without the global, the shell event module at /shell/event.js is used', as
   const log = watchConsole(page);
   try {
     await page.goto(`${server.url}/index.html`);
-    await page.waitForFunction(() => window.__moduleSubscribed && window.__moduleSubscribed.length === 5);
+    await waitInPage(page, () => window.__moduleSubscribed && window.__moduleSubscribed.length === 5);
     assert.deepEqual(await page.evaluate(() => window.__moduleSubscribed), [
       'aruvel-paused-changed',
       'aruvel-night-changed',

@@ -157,6 +157,14 @@ const MANUAL_FRAMES_SCRIPT = `
   })();
 `;
 
+// Waits until `predicate` holds in the page. Playwright looks again on every
+// animation frame by default, through the page's own requestAnimationFrame,
+// which MANUAL_FRAMES_SCRIPT takes away: a condition false at the first look
+// would never be looked at again. A timer keeps looking on any page.
+function waitInPage(page, predicate) {
+  return page.waitForFunction(predicate, null, { polling: 25 });
+}
+
 /** Waits for the given number of displayed frames. */
 function waitFrames(page, count = 2) {
   return page.evaluate(
@@ -219,6 +227,7 @@ module.exports = {
   PAGE_FILE_URL,
   FAKE_SHELL_SCRIPT,
   MANUAL_FRAMES_SCRIPT,
+  waitInPage,
   SEEDED_RANDOM_SCRIPT,
   seededRandomScript,
   launchBrowser,
