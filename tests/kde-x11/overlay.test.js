@@ -10,8 +10,9 @@ const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const { startXvfb, openClient, screenshotRegion } = require('../e2e/desktop');
 const { startPetalune } = require('../e2e/petalune');
-const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
-const { petalPixels, whitePixels } = require('../wayland/scene');
+const { run, waitFor, stopProcess } = require('../e2e/processes');
+const { clicksOf, whitePixels, below } = require('../wayland/scene');
+const checks = require('../wayland/overlay-checks');
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
@@ -20,7 +21,11 @@ let desktop;
 let app;
 let overlay;
 let xev;
+let desk;
 const started = [];
+
+// Where xev's window is asked to go; kwin_x11 honours a user's position.
+const xevPlace = { x: 300, y: 200, width: 900, height: 600 };
 
 async function startKwinX11() {
   const xvfb = await startXvfb();
@@ -45,10 +50,17 @@ async function startKwinX11() {
 
 test.before(async () => {
   desktop = await startKwinX11();
-  xev = await openClient(desktop, 'stdbuf', ['-oL', 'xev', '-event', 'button', '-geometry', '900x600+300+200', '-name', 'xbeneath'], 'xbeneath');
+  const { x, y, width, height } = xevPlace;
+  xev = await openClient(desktop, 'stdbuf', ['-oL', 'xev', '-event', 'button', '-geometry', `${width}x${height}+${x}+${y}`,
+    '-name', 'xbeneath'], 'xbeneath');
   app = await startPetalune(desktop, { settings: '{"night": false, "mode": "aruvel", "focus": "play"}' });
   overlay = (await run('xdotool', ['search', '--onlyvisible', '--pid', String(await app.pid), '--name', '^Petalune$'],
     { env: desktop.env })).stdout.trim();
+  desk = { session: desktop, app, showWorkspace: showDesktop, fullscreen,
+    pointer: { move: (px, py) => xdotool('mousemove', String(px), String(py)), click: () => xdotool('click', '1') },
+    windows: { xbeneath: xevPlace },
+    clicks: { xbeneath: () => clicksOf(xev.output(), /ButtonPress/g) },
+    screenshot: (region) => screenshotRegion(desktop, region) };
 });
 
 test.after(async () => {
@@ -60,53 +72,45 @@ test.after(async () => {
   }
 });
 
-const area = { x: 320, y: 420, width: 860, height: 360 };
-const petalsOverWindow = () => waitFor(async () => petalPixels(await screenshotRegion(desktop, area)) > 20,
-  { timeout: 30000, interval: 500, what: 'petals over the window' });
+const xdotool = (...args) => run('xdotool', args, { env: desktop.env });
 
 async function mapState() {
   return /Map State: (\S+)/.exec((await run('xwininfo', ['-id', overlay], { env: desktop.env })).stdout)[1];
 }
 
+async function showDesktop(number) {
+  await run('wmctrl', ['-n', '2'], { env: desktop.env });
+  await waitFor(async () => (await run('wmctrl', ['-s', String(number - 1)], { env: desktop.env, allowFailure: true })).ok
+    && /\* /.test((await run('wmctrl', ['-d'], { env: desktop.env })).stdout.split('\n')[number - 1] ?? ''),
+  { timeout: 10000, what: `desktop ${number} to be current` });
+}
+
+// The program unmaps its X11 overlay while a window is full screen, and X
+// lets the test see that directly: each change waits for it.
+async function fullscreen(name, on) {
+  if (on) await xdotool('windowactivate', '--sync', xev.id);
+  await run('wmctrl', ['-i', '-r', xev.id, '-b', `${on ? 'add' : 'remove'},fullscreen`], { env: desktop.env });
+  const state = on ? 'IsUnMapped' : 'IsViewable';
+  await waitFor(async () => (await mapState()) === state, { timeout: 10000, what: `the overlay to be ${state} with ${name} full screen ${on}` });
+}
+
 test('the overlay covers the screen above a window, also after the window is clicked and raised, and clicks reach it', async () => {
   const info = (await run('xwininfo', ['-id', overlay], { env: desktop.env })).stdout;
   assert.match(info, new RegExp(`Width: ${WIDTH}\\n[^]*Height: ${HEIGHT}\\n`));
-  await petalsOverWindow();
+  await checks.petalsOver(desk, 'xbeneath');
   // xev's white window shows through the transparent overlay.
-  const shot = await screenshotRegion(desktop, area);
+  const shot = await desk.screenshot(below(xevPlace));
   const white = whitePixels(shot);
   assert.ok(white > (shot.width * shot.height) / 2, `the window shows through (${white} white pixels)`);
-
-  const presses = () => (xev.output().match(/ButtonPress/g) ?? []).length;
-  const before = presses();
-  await run('xdotool', ['mousemove', '700', '600'], { env: desktop.env });
-  for (let i = 0; i < 3; i += 1) await run('xdotool', ['click', '1'], { env: desktop.env });
-  await waitFor(() => presses() >= before + 3, { timeout: 10000, what: 'xev to see three clicks' });
-  await run('xdotool', ['windowactivate', '--sync', xev.id], { env: desktop.env });
-  await petalsOverWindow();
+  await checks.clicksReachWindows(desk);
+  await xdotool('windowactivate', '--sync', xev.id);
+  await checks.petalsOver(desk, 'xbeneath');
 });
 
+// The overlay's window is mapped on the second desktop, not only drawn.
 test('the overlay stays on every virtual desktop', async (t) => {
-  await run('wmctrl', ['-n', '2'], { env: desktop.env });
-  t.after(() => run('wmctrl', ['-s', '0'], { env: desktop.env }));
-  await waitFor(async () => (await run('wmctrl', ['-s', '1'], { env: desktop.env, allowFailure: true })).ok
-    && /\* /.test((await run('wmctrl', ['-d'], { env: desktop.env })).stdout.split('\n')[1] ?? ''),
-  { timeout: 10000, what: 'the second desktop to be current' });
-  // xev stays on the first desktop; the overlay is still drawn here.
-  await waitFor(async () => whitePixels(await screenshotRegion(desktop, area)) === 0,
-    { timeout: 10000, what: 'the second desktop to show' });
+  await checks.overlayOnSecondWorkspace(desk, t, 'xbeneath');
   assert.equal(await mapState(), 'IsViewable');
-  await waitFor(async () => petalPixels(await screenshotRegion(desktop, area)) > 20,
-    { timeout: 15000, interval: 500, what: 'petals on the second desktop' });
 });
 
-test('a full-screen window hides the overlay until it leaves full screen', async () => {
-  await run('wmctrl', ['-s', '0'], { env: desktop.env });
-  await run('xdotool', ['windowactivate', '--sync', xev.id], { env: desktop.env });
-  await run('wmctrl', ['-i', '-r', xev.id, '-b', 'add,fullscreen'], { env: desktop.env });
-  await waitFor(async () => (await mapState()) === 'IsUnMapped', { timeout: 10000, what: 'the overlay to hide' });
-  await sleep(500);
-  assert.equal(petalPixels(await screenshotRegion(desktop, { x: 0, y: 0, width: WIDTH, height: HEIGHT })), 0);
-  await run('wmctrl', ['-i', '-r', xev.id, '-b', 'remove,fullscreen'], { env: desktop.env });
-  await waitFor(async () => (await mapState()) === 'IsViewable', { timeout: 10000, what: 'the overlay to return' });
-});
+test('a full-screen window hides the overlay until it leaves full screen', (t) => checks.fullScreenHidesOverlay(desk, t));

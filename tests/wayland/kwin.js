@@ -109,11 +109,12 @@ async function startKwin() {
   }
 }
 
-// Builds a tool of tests/wayland/kwin/ into the session's runtime folder,
-// where the desktop's user can run it.
-async function buildTool(session, name, source, protocol) {
+// Builds a tool of tests/wayland/kwin/ (with any more sources of
+// tests/wayland/) into the session's runtime folder, where the desktop's user
+// can run it.
+async function buildTool(session, name, source, { protocol, shared = [] } = {}) {
   const out = fs.mkdtempSync(path.join(session.runtime, 'tool-'));
-  const sources = [path.join(__dirname, 'kwin', source)];
+  const sources = [path.join(__dirname, 'kwin', source), ...shared.map((file) => path.join(__dirname, file))];
   const flags = [];
   if (protocol) {
     const xml = `/usr/share/plasma-wayland-protocols/${protocol}.xml`;
@@ -125,7 +126,7 @@ async function buildTool(session, name, source, protocol) {
     flags.push(...(await run('pkg-config', ['--cflags', '--libs', 'gio-unix-2.0'])).stdout.trim().split(/\s+/));
   }
   const tool = path.join(out, name);
-  await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-I', out, '-o', tool, ...sources, ...flags]);
+  await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-I', out, '-I', __dirname, '-o', tool, ...sources, ...flags]);
   if (asRoot) {
     fs.chownSync(out, uid, gid);
     fs.chownSync(tool, uid, gid);
@@ -134,7 +135,8 @@ async function buildTool(session, name, source, protocol) {
 }
 
 async function startPointer(session) {
-  const tool = await buildTool(session, 'fake-pointer', 'fake_pointer.c', 'fake-input');
+  const tool = await buildTool(session, 'fake-pointer', 'fake_pointer.c',
+    { protocol: 'fake-input', shared: ['pointer_tool.c'] });
   const [command, args] = asDesktopUser(tool, []);
   return drivePointer(command, args, session.env);
 }

@@ -16,6 +16,22 @@ function startClient(clients, command, args, env) {
 
 const clicksOf = (text, pattern) => (text.match(pattern) ?? []).length;
 
+// The windows the overlay is looked at over, each started for a session and
+// returning how many presses it has logged so far: weston-eventdemo as a
+// native Wayland client (titled EventDemo; without DISPLAY it cannot fall
+// back to X) and xev as an X client (named xbeneath).
+function startNativeWindow(clients, session) {
+  const env = { ...session.env };
+  delete env.DISPLAY;
+  const client = startClient(clients, 'stdbuf', ['-oL', 'weston-eventdemo', '--log-button'], env);
+  return () => clicksOf(client.output(), /state: pressed/g);
+}
+
+function startXWindow(clients, session) {
+  const client = startClient(clients, 'stdbuf', ['-oL', 'xev', '-event', 'button', '-name', 'xbeneath'], session.env);
+  return () => clicksOf(client.output(), /ButtonPress/g);
+}
+
 // A binary PPM (what grim and our KWin screenshot tool print) as RGB pixels.
 function parsePpm(buffer) {
   const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(buffer.subarray(0, 40).toString('latin1'));
@@ -56,4 +72,4 @@ async function pointAt(pointer, { x, y }) {
   await sleep(200);
 }
 
-module.exports = { startClient, clicksOf, parsePpm, petalPixels, whitePixels, below, middle, pointAt };
+module.exports = { startNativeWindow, startXWindow, clicksOf, parsePpm, petalPixels, whitePixels, below, middle, pointAt };

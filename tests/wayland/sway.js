@@ -76,8 +76,8 @@ async function buildPointerTool() {
   await run('wayland-scanner', ['client-header', xml, path.join(out, 'wlr-virtual-pointer-unstable-v1-client-protocol.h')]);
   await run('wayland-scanner', ['private-code', xml, path.join(out, 'protocol.c')]);
   const flags = (await run('pkg-config', ['--cflags', '--libs', 'wayland-client'])).stdout.trim().split(/\s+/);
-  await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-I', out, '-o', path.join(out, 'virtual-pointer'),
-    path.join(source, 'virtual_pointer.c'), path.join(out, 'protocol.c'), ...flags]);
+  await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-I', out, '-I', __dirname, '-o', path.join(out, 'virtual-pointer'),
+    path.join(source, 'virtual_pointer.c'), path.join(__dirname, 'pointer_tool.c'), path.join(out, 'protocol.c'), ...flags]);
   pointerTool = path.join(out, 'virtual-pointer');
   process.on('exit', () => fs.rmSync(out, { recursive: true, force: true }));
   return pointerTool;

@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startSway, startPointer, swayWindows } = require('./sway');
-const { startClient, clicksOf, middle, pointAt } = require('./scene');
+const { startNativeWindow, middle, pointAt } = require('./scene');
 const { startPetalune } = require('../e2e/petalune');
 const { waitFor, stopProcess } = require('../e2e/processes');
 
@@ -18,9 +18,7 @@ let nativeClicks;
 
 test.before(async () => {
   session = await startSway();
-  const nativeEnv = { ...session.env };
-  delete nativeEnv.DISPLAY;
-  nativeClicks = startClient(clients, 'stdbuf', ['-oL', 'weston-eventdemo', '--log-button'], nativeEnv);
+  nativeClicks = startNativeWindow(clients, session);
   await waitFor(async () => (await swayWindows(session)).EventDemo, { what: 'the native window' });
   pointer = await startPointer(session);
   app = await startPetalune(session, { extraEnv: { GDK_BACKEND: 'x11' } });
@@ -40,9 +38,9 @@ test('forced through XWayland, the program says why the overlay is not shown', a
 });
 
 test('forced through XWayland, a click over a native window still reaches it', async () => {
-  const before = clicksOf(nativeClicks.output(), /state: pressed/g);
+  const before = nativeClicks();
   await pointAt(pointer, middle((await swayWindows(session)).EventDemo));
   await pointer.click();
-  await waitFor(() => clicksOf(nativeClicks.output(), /state: pressed/g) > before,
+  await waitFor(() => nativeClicks() > before,
     { timeout: 5000, what: 'eventdemo to see the click' });
 });
