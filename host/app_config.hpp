@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "version.hpp"
+
 namespace petalune {
 
 struct WindowConfig {
@@ -39,7 +41,7 @@ inline constexpr std::string_view kMainWindowLabel = "main";
 
 inline constexpr AppConfig kAppConfig{
     .product_name = "Petalune",
-    .version = "1.0.0",
+    .version = kVersion,
     .identifier = "com.petalune",
     .windows = {WindowConfig{
         .label = kMainWindowLabel,
