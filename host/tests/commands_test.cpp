@@ -401,7 +401,6 @@ TEST_P(UnknownId, DoesNothing) {
 
   EXPECT_THAT(tray.shell.log.entries(), IsEmpty());
   EXPECT_EQ(read_file(tray.file()), kCompactMagicPlay);
-  EXPECT_THAT(tray.shell.spawned, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, UnknownId,

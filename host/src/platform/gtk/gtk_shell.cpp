@@ -275,10 +275,6 @@ std::optional<std::filesystem::path> GtkShell::config_dir() {
 
 // ---- Child processes and dialogs ----
 
-Status GtkShell::spawn(const std::vector<std::string>& argv) {
-  return spawn_detached(argv);
-}
-
 Status GtkShell::open_url(std::string_view url) {
   return spawn_detached({"xdg-open", std::string(url)});
 }

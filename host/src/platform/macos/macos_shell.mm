@@ -61,7 +61,6 @@ class MacShell final : public Shell {
   Result<std::filesystem::path> executable_path() override { return running_executable(); }
   std::optional<std::filesystem::path> config_dir() override { return user_config_folder(); }
 
-  Status spawn(const std::vector<std::string>& argv) override { return spawn_detached(argv); }
   Status open_url(std::string_view url) override {
     return spawn_detached({"open", std::string(url)});
   }
