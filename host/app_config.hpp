@@ -33,8 +33,6 @@ struct AppConfig {
   std::string_view version;
   std::string_view identifier;
   std::array<WindowConfig, 1> windows;
-  // The shell places its page-side event interface in the page's global scope.
-  bool page_side_interface;
 };
 
 inline constexpr std::string_view kMainWindowLabel = "main";
@@ -60,7 +58,6 @@ inline constexpr AppConfig kAppConfig{
         .shadow = true,
         .visible_on_all_workspaces = false,
     }},
-    .page_side_interface = true,
 };
 
 }  // namespace petalune
