@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "about_applescript.hpp"
 #include "app_delegate.hpp"
 #include "child_process.hpp"
 #include "core/about.hpp"
