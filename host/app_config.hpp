@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "version.hpp"
+
 namespace petalune {
 
 struct WindowConfig {
@@ -31,15 +33,13 @@ struct AppConfig {
   std::string_view version;
   std::string_view identifier;
   std::array<WindowConfig, 1> windows;
-  // The shell places its page-side event interface in the page's global scope.
-  bool page_side_interface;
 };
 
 inline constexpr std::string_view kMainWindowLabel = "main";
 
 inline constexpr AppConfig kAppConfig{
     .product_name = "Petalune",
-    .version = "1.0.0",
+    .version = kVersion,
     .identifier = "com.petalune",
     .windows = {WindowConfig{
         .label = kMainWindowLabel,
@@ -58,7 +58,6 @@ inline constexpr AppConfig kAppConfig{
         .shadow = true,
         .visible_on_all_workspaces = false,
     }},
-    .page_side_interface = true,
 };
 
 }  // namespace petalune

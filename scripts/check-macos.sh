@@ -60,6 +60,14 @@ generated=$(mktemp -d)
 trap 'rm -rf "$generated"' EXIT
 mkdir -p "$generated/objc"
 
+# version.hpp, which CMake writes from project(VERSION), written the same way.
+version=$(sed -nE 's/^project\(petalune VERSION ([0-9.]+)[ )].*/\1/p' "$root/CMakeLists.txt")
+if [ -z "$version" ]; then
+  echo "check-macos: cannot read project(VERSION) from CMakeLists.txt" >&2
+  exit 1
+fi
+sed "s/@PROJECT_VERSION@/$version/" "$root/host/version.hpp.in" >"$generated/version.hpp"
+
 # GCC's objc/runtime.h does not compile under ARC (it reads isa directly and
 # takes Protocol ** without an ownership qualifier). A patched copy is searched
 # before GCC's own folder. Every substitution must hit, or the check is void.

@@ -1,5 +1,5 @@
 // Petalune: the program runs the core on its platform's desktop shell.
-#include "core/startup.hpp"
+#include "core/run.hpp"
 
 #if defined(__APPLE__)
 #include "macos_shell.hpp"

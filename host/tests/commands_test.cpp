@@ -401,7 +401,6 @@ TEST_P(UnknownId, DoesNothing) {
 
   EXPECT_THAT(tray.shell.log.entries(), IsEmpty());
   EXPECT_EQ(read_file(tray.file()), kCompactMagicPlay);
-  EXPECT_THAT(tray.shell.spawned, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, UnknownId,
@@ -443,19 +442,6 @@ TEST(Commands, AboutShowsTheAboutBoxEachTimeItIsChosen) {
   EXPECT_EQ(box.button, "OK");
   EXPECT_THAT(tray.shell.log.entries(),
               ElementsAre("shell.show_about Petalune", "shell.show_about Petalune"));
-}
-
-TEST(About, AppleScriptTextIsExact) {
-  const std::string expected =
-      R"(display dialog "Petalune\n\nQuennor - Thimbrel\nAIで遊ぶ、小さなデスクトップ演出アプリです。\n\n未署名配布版のため、環境によって起動に追加操作が必要な場合があります。" buttons {"OK"} default button "OK" with title "Petalune")";
-  EXPECT_EQ(about_applescript(about_box()), expected);
-}
-
-TEST(About, AppleScriptQuotesTextsSoTheyCannotEndTheirLiteral) {
-  const AboutBox box{"Say \"hi\"", {"a\\b", "c\"d"}, "O\"K"};
-  EXPECT_EQ(
-      about_applescript(box),
-      R"(display dialog "a\\b\nc\"d" buttons {"O\"K"} default button "O\"K" with title "Say \"hi\"")");
 }
 
 TEST(Commands, QuitEndsTheProcessAtOnceWithStatusZeroAndSavesNothing) {

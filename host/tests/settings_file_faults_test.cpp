@@ -23,8 +23,8 @@
 #include <string>
 #include <thread>
 
-#include "core/regular_file.hpp"
 #include "core/settings.hpp"
+#include "posix/regular_file.hpp"
 #include "settings_printing.hpp"
 #include "support/captured_stderr.hpp"
 #include "support/temp_folder.hpp"

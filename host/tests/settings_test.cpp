@@ -213,14 +213,14 @@ TEST(ParseSettingsStrictly, TellsAnAcceptedTextFromOneThatFallsBackToTheDefaults
 }
 
 TEST(SettingsValues, AcceptOnlyTheExactTexts) {
-  for (std::string_view mode : kModes)
-    EXPECT_TRUE(is_known_mode(mode)) << mode;
+  for (const Choice& mode : kModes)
+    EXPECT_TRUE(is_known_mode(mode.name)) << mode.name;
   for (const char* mode : {"", "Magic", "magic ", "quiet"})
     EXPECT_FALSE(is_known_mode(mode)) << mode;
   EXPECT_FALSE(is_known_mode("magic\0"s));
 
-  for (std::string_view focus : kFocuses)
-    EXPECT_TRUE(is_known_focus(focus)) << focus;
+  for (const Choice& focus : kFocuses)
+    EXPECT_TRUE(is_known_focus(focus.name)) << focus.name;
   for (const char* focus : {"", "Normal", " play", "spark"})
     EXPECT_FALSE(is_known_focus(focus)) << focus;
 }

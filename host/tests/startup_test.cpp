@@ -1,6 +1,6 @@
 // Start-up: the set-up step's order, the window actions whose failures are
 // dropped, and the failures that abort the process.
-#include "core/startup.hpp"
+#include "core/run.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/setup.hpp"
+#include "core/windows_ready.hpp"
 #include "fakes/fake_shell.hpp"
 #include "support/installed_shell.hpp"
 #include "support/temp_folder.hpp"

@@ -8,12 +8,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/choices.hpp"
 #include "fakes/fake_shell.hpp"
 #include "support/installed_shell.hpp"
 #include "support/temp_folder.hpp"
@@ -40,18 +44,24 @@ struct StoredCase {
   std::string name;
   std::optional<std::string> stored;  // nullopt: no settings file
   std::string night_label;
-  std::string marked_mode;
+  std::string marked_mode;  // the name of the mode that must be marked
   std::string marked_focus;
 };
 
-// The whole menu, top to bottom, for the given stored choices.
+// The whole menu, top to bottom, for the given stored choices: the fixed
+// entries as they are, and an entry for every row of the mode and strength
+// tables, in their order, with its id made from the row's name.
 std::vector<ExpectedEntry> expected_menu(const StoredCase& c) {
-  auto check = [&](std::string id, std::string label) {
-    const bool marked = id == c.marked_mode || id == c.marked_focus;
-    return ExpectedEntry{Kind::check, std::move(id), std::move(label), true, marked};
-  };
   const ExpectedEntry separator{Kind::separator, "", "", true, false};
-  return {
+  auto choices = [](std::string_view prefix, const auto& table, std::string_view marked) {
+    std::vector<ExpectedEntry> entries;
+    for (const Choice& choice : table) {
+      entries.push_back({Kind::check, std::string(prefix) + std::string(choice.name),
+                         std::string(choice.label), true, choice.name == marked});
+    }
+    return entries;
+  };
+  std::vector<ExpectedEntry> menu = {
       {Kind::item, "brand", "Quennor - Thimbrel", false, false},
       separator,
       {Kind::item, "controls_label", "操作", false, false},
@@ -59,26 +69,38 @@ std::vector<ExpectedEntry> expected_menu(const StoredCase& c) {
       {Kind::item, "night", c.night_label, true, false},
       separator,
       {Kind::item, "mode_label", "モードを選択", false, false},
-      check("mode_aruvel", "ARUVEL"),
-      check("mode_magic", "Magic"),
-      check("mode_spark", "Spark"),
-      check("mode_veridelle", "Veridelle"),
-      separator,
-      {Kind::item, "focus_label", "演出の強さ", false, false},
-      check("focus_quiet", "控えめ"),
-      check("focus_normal", "標準"),
-      check("focus_play", "遊びすぎ"),
-      separator,
-      {Kind::item, "reset", "設定を初期化", true, false},
-      {Kind::item, "site", "Quennorを開く", true, false},
-      {Kind::item, "about", "このアプリについて", true, false},
-      separator,
-      {Kind::item, "quit", "終了", true, false},
   };
+  for (ExpectedEntry& entry : choices("mode_", kModes, c.marked_mode))
+    menu.push_back(std::move(entry));
+  menu.push_back(separator);
+  menu.push_back({Kind::item, "focus_label", "演出の強さ", false, false});
+  for (ExpectedEntry& entry : choices("focus_", kFocuses, c.marked_focus))
+    menu.push_back(std::move(entry));
+  menu.insert(menu.end(), {
+                              separator,
+                              {Kind::item, "reset", "設定を初期化", true, false},
+                              {Kind::item, "site", "Quennorを開く", true, false},
+                              {Kind::item, "about", "このアプリについて", true, false},
+                              separator,
+                              {Kind::item, "quit", "終了", true, false},
+                          });
+  return menu;
 }
 
 void PrintTo(const StoredCase& c, std::ostream* os) {
   *os << c.name;
+}
+
+// The menu create_tray builds from this settings file (none: nullopt).
+std::vector<FakeShell::Entry> built_menu(const std::optional<std::string>& stored) {
+  TempFolder folder;
+  FakeShell shell;
+  install_into(shell, folder.path());
+  shell.main_window = nullptr;  // no delayed send to outlive the test
+  if (stored)
+    write_file(settings_file(folder.path()), *stored);
+  EXPECT_TRUE(create_tray(shell));
+  return shell.appended_entries();
 }
 
 class MenuFromStoredSettings : public ::testing::TestWithParam<StoredCase> {};
@@ -114,17 +136,73 @@ TEST_P(MenuFromStoredSettings, BuildsAllEntriesInOrderWithTheStoredChoicesMarked
 INSTANTIATE_TEST_SUITE_P(
     Tray, MenuFromStoredSettings,
     ::testing::Values(
-        StoredCase{"NoFile", std::nullopt, "夜桜背景を表示", "mode_aruvel", "focus_normal"},
+        StoredCase{"NoFile", std::nullopt, "夜桜背景を表示", "aruvel", "normal"},
         StoredCase{"NightVeridelleQuiet",
                    R"({"night": true, "mode": "veridelle", "focus": "quiet"})", "夜桜背景を隠す",
-                   "mode_veridelle", "focus_quiet"},
+                   "veridelle", "quiet"},
         StoredCase{"SparkPlay", R"({"night": false, "mode": "spark", "focus": "play"})",
-                   "夜桜背景を表示", "mode_spark", "focus_play"},
+                   "夜桜背景を表示", "spark", "play"},
         StoredCase{"UnknownModeFallsBack", R"({"night": true, "mode": "MAGIC", "focus": "play"})",
-                   "夜桜背景を隠す", "mode_aruvel", "focus_play"},
-        StoredCase{"Malformed", "{\"night\": true,", "夜桜背景を表示", "mode_aruvel",
-                   "focus_normal"}),
+                   "夜桜背景を隠す", "aruvel", "play"},
+        StoredCase{"Malformed", "{\"night\": true,", "夜桜背景を表示", "aruvel", "normal"}),
     [](const auto& test_case) { return test_case.param.name; });
+
+// The mode and strength tables as the menu shows them: one check entry per
+// row, found by its id, with the row's label; ids never shared, labels never
+// empty or repeated within a group (the user could not tell two apart).
+TEST(Tray, EveryModeAndStrengthHasExactlyOneEntryOfItsOwn) {
+  const std::vector<FakeShell::Entry> menu = built_menu(std::nullopt);
+  auto check_group = [&](std::string_view prefix, const auto& table) {
+    std::set<std::string> labels;
+    for (const Choice& choice : table) {
+      const std::string id = std::string(prefix) + std::string(choice.name);
+      SCOPED_TRACE(id);
+      std::vector<FakeShell::Entry> found;
+      std::copy_if(menu.begin(), menu.end(), std::back_inserter(found),
+                   [&](const FakeShell::Entry& entry) { return entry.id == id; });
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].kind, Kind::check);
+      EXPECT_EQ(found[0].label, choice.label);
+      EXPECT_TRUE(found[0].enabled);
+      EXPECT_FALSE(choice.label.empty());
+      EXPECT_TRUE(labels.insert(std::string(choice.label)).second) << "label repeated";
+    }
+    // No check entry in the group that the table does not list.
+    const auto in_group = std::count_if(menu.begin(), menu.end(), [&](const auto& entry) {
+      return entry.kind == Kind::check && entry.id.starts_with(prefix);
+    });
+    EXPECT_EQ(static_cast<std::size_t>(in_group), table.size());
+  };
+  check_group("mode_", kModes);
+  check_group("focus_", kFocuses);
+
+  std::set<std::string> ids;
+  for (const FakeShell::Entry& entry : menu) {
+    if (entry.kind != Kind::separator) {
+      EXPECT_TRUE(ids.insert(entry.id).second) << "id shared: " << entry.id;
+    }
+  }
+}
+
+// For every stored pair of mode and strength, exactly the stored mode and the
+// stored strength are marked.
+TEST(Tray, MarksFollowEveryStoredModeAndStrength) {
+  for (const Choice& mode : kModes) {
+    for (const Choice& focus : kFocuses) {
+      SCOPED_TRACE(std::string(mode.name) + " " + std::string(focus.name));
+      const std::vector<FakeShell::Entry> menu =
+          built_menu(R"({"night": false, "mode": ")" + std::string(mode.name) + R"(", "focus": ")" +
+                     std::string(focus.name) + R"("})");
+      std::vector<std::string> marked;
+      for (const FakeShell::Entry& entry : menu) {
+        if (entry.checked)
+          marked.push_back(entry.id);
+      }
+      EXPECT_THAT(marked, ElementsAre("mode_" + std::string(mode.name),
+                                      "focus_" + std::string(focus.name)));
+    }
+  }
+}
 
 TEST(Tray, ShowsTheStatusItemWithItsMenuIconAndTooltipThenInstallsTheHandler) {
   TempFolder folder;

@@ -8,11 +8,15 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { startDesktop, openClient, screenshotRegion } = require('../e2e/desktop');
 const { startPetalune } = require('../e2e/petalune');
 const { run, waitFor } = require('../e2e/processes');
 
 const REPO = path.resolve(__dirname, '../..');
+// The version is set once, by project(VERSION) in the top-level CMakeLists.txt.
+const VERSION = fs.readFileSync(path.join(REPO, 'CMakeLists.txt'), 'utf8')
+  .match(/^project\(petalune VERSION (\S+)/m)[1];
 let deb;
 
 test.before(async () => {
@@ -28,9 +32,9 @@ async function field(name) {
 
 test('the package is named, described and depends on what the binary links', async () => {
   const arch = (await run('dpkg', ['--print-architecture'])).stdout.trim();
-  assert.equal(path.basename(deb), `petalune_1.0.0_${arch}.deb`);
+  assert.equal(path.basename(deb), `petalune_${VERSION}_${arch}.deb`);
   assert.equal(await field('Package'), 'petalune');
-  assert.equal(await field('Version'), '1.0.0');
+  assert.equal(await field('Version'), VERSION);
   assert.equal(await field('Architecture'), arch);
   assert.match(await field('Maintainer'), /^[^<>]+ <[^@<>\s]+@[^@<>\s]+>$/);
   assert.match(await field('Section'), /^\S+$/);
@@ -77,6 +81,10 @@ test('the man page renders cleanly and names the settings file and the environme
   for (const words of ['com.petalune/settings.json', 'XDG_CONFIG_HOME', 'HOME', 'DISPLAY', '~/.config/autostart']) {
     assert.ok(text.includes(words), `the man page mentions ${words}`);
   }
+  assert.match(text, new RegExp(`^Petalune ${VERSION.replace(/\./g, '\\.')} `, 'm'), 'the footer names the version');
+  const changelog = zlib.gunzipSync(fs.readFileSync(path.join(root, 'usr/share/doc/petalune/changelog.gz')));
+  assert.equal(changelog.toString('utf8').split('\n')[0].split(' ')[1], `(${VERSION})`,
+    'the newest changelog entry is this version');
   const entry = fs.readFileSync(path.join(root, 'usr/share/applications/com.petalune.desktop'), 'utf8');
   const icon = /^Icon=(.+)$/m.exec(entry)[1];
   assert.ok(fs.existsSync(path.join(root, `usr/share/icons/hicolor/256x256/apps/${icon}.png`)),

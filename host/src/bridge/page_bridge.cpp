@@ -12,26 +12,22 @@ const char* const kPageBridgeScript = R"js((() => {
   'use strict';
   if (window.petaluneShell) return;
   const listeners = new Map();
-  let nextId = 1;
 
+  // The page subscribes once for the whole run and never unsubscribes.
   function listen(name, handler) {
     if (typeof name !== 'string' || typeof handler !== 'function') {
       return Promise.reject(new TypeError('listen(name, handler) needs a name and a function'));
     }
-    const id = nextId++;
-    if (!listeners.has(name)) listeners.set(name, new Map());
-    listeners.get(name).set(id, handler);
-    return Promise.resolve(() => {
-      const handlers = listeners.get(name);
-      if (handlers) handlers.delete(id);
-    });
+    if (!listeners.has(name)) listeners.set(name, []);
+    listeners.get(name).push(handler);
+    return Promise.resolve();
   }
 
   function deliver(name, payloadText) {
     const handlers = listeners.get(name);
-    if (!handlers || handlers.size === 0) return;
+    if (!handlers || handlers.length === 0) return;
     const payload = JSON.parse(payloadText);
-    for (const handler of [...handlers.values()]) {
+    for (const handler of [...handlers]) {
       // One failing listener must not keep the event from the others.
       try {
         handler({ event: name, payload });

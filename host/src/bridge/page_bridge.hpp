@@ -11,7 +11,9 @@
 namespace petalune::bridge {
 
 // Defines the global petaluneShell.event.listen(name, handler), which gives
-// back a Promise of an unlisten function; handler receives { event, payload }.
+// back a Promise that settles once the handler is subscribed; handler
+// receives { event, payload }. Every backend installs it in every page: the
+// page's only way to hear from the host.
 extern const char* const kPageBridgeScript;
 
 // Checks an event before it is queued: a name of lower-case letters and

@@ -1,10 +1,12 @@
 // The status menu as data: every entry top to bottom, the labels that follow
-// the state, and the values the mode and focus entries select.
+// the state, and the values the mode and focus entries select (from the
+// tables in core/choices.hpp).
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "core/choices.hpp"
 #include "core/settings.hpp"
 
 namespace petalune {
@@ -15,11 +17,11 @@ enum class MenuEntryKind { item, check, separator };
 enum class CheckGroup { none, mode, focus };
 
 struct MenuRow {
-  MenuEntryKind kind;
+  MenuEntryKind kind = MenuEntryKind::separator;
   std::string_view id;
   // For "pause" and "night" the label while their flag is false.
   std::string_view label;
-  bool enabled;
+  bool enabled = true;
   CheckGroup group = CheckGroup::none;
   // The mode or focus a check entry selects.
   std::string_view value = {};
@@ -47,38 +49,55 @@ constexpr std::string_view night_label(bool night) {
   return night ? kHideNightLabel : kShowNightLabel;
 }
 
+// A mode's or strength's check entry: its id, the name it selects and its label.
 struct ChoiceEntry {
   std::string_view id;
   std::string_view value;
+  std::string_view label;
 };
 
-// Pairs each entry id with the value at the same place in the value list; a
-// list and ids of different lengths do not compile.
-template <std::size_t N>
-constexpr std::array<ChoiceEntry, N> choice_entries(const std::string_view (&ids)[N],
-                                                    const std::array<std::string_view, N>& values) {
-  std::array<ChoiceEntry, N> entries{};
-  for (std::size_t i = 0; i < N; ++i)
-    entries[i] = {ids[i], values[i]};
-  return entries;
-}
+namespace menu_ids {
 
-// Whether every id is the prefix followed by its entry's value.
+// Room for an entry id made at compile time ("mode_" and a mode's name).
+struct IdText {
+  std::array<char, 32> text{};
+  std::size_t size = 0;
+  constexpr std::string_view view() const { return {text.data(), size}; }
+};
+
+// The id of each choice: the prefix followed by the choice's name.
 template <std::size_t N>
-constexpr bool ids_name_values(const std::array<ChoiceEntry, N>& entries, std::string_view prefix) {
-  for (const ChoiceEntry& entry : entries) {
-    if (!entry.id.starts_with(prefix) || entry.id.substr(prefix.size()) != entry.value)
-      return false;
+constexpr std::array<IdText, N> prefixed(std::string_view prefix,
+                                         const std::array<Choice, N>& choices) {
+  std::array<IdText, N> ids{};
+  for (std::size_t i = 0; i < N; ++i) {
+    if (prefix.size() + choices[i].name.size() > ids[i].text.size())
+      throw "a choice's name is too long for its menu entry id";
+    for (char c : prefix)
+      ids[i].text[ids[i].size++] = c;
+    for (char c : choices[i].name)
+      ids[i].text[ids[i].size++] = c;
   }
-  return true;
+  return ids;
 }
 
-inline constexpr auto kModeEntries =
-    choice_entries({"mode_aruvel", "mode_magic", "mode_spark", "mode_veridelle"}, kModes);
-inline constexpr auto kFocusEntries =
-    choice_entries({"focus_quiet", "focus_normal", "focus_play"}, kFocuses);
-static_assert(ids_name_values(kModeEntries, "mode_"));
-static_assert(ids_name_values(kFocusEntries, "focus_"));
+template <std::size_t N>
+constexpr std::array<ChoiceEntry, N> entries(const std::array<IdText, N>& ids,
+                                             const std::array<Choice, N>& choices) {
+  std::array<ChoiceEntry, N> made{};
+  for (std::size_t i = 0; i < N; ++i)
+    made[i] = {ids[i].view(), choices[i].name, choices[i].label};
+  return made;
+}
+
+}  // namespace menu_ids
+
+// The ids' characters live here, for the whole run; the entries point at them.
+inline constexpr auto kModeIds = menu_ids::prefixed("mode_", kModes);
+inline constexpr auto kFocusIds = menu_ids::prefixed("focus_", kFocuses);
+// In the order of kModes and kFocuses.
+inline constexpr auto kModeEntries = menu_ids::entries(kModeIds, kModes);
+inline constexpr auto kFocusEntries = menu_ids::entries(kFocusIds, kFocuses);
 
 namespace menu_rows {
 constexpr MenuRow item(std::string_view id, std::string_view label, bool enabled = true) {
@@ -90,35 +109,61 @@ constexpr MenuRow heading(std::string_view id, std::string_view label) {
 constexpr MenuRow separator() {
   return {MenuEntryKind::separator, {}, {}, true};
 }
-constexpr MenuRow choice(CheckGroup group, ChoiceEntry entry, std::string_view label) {
-  return {MenuEntryKind::check, entry.id, label, true, group, entry.value};
+constexpr MenuRow choice(CheckGroup group, const ChoiceEntry& entry) {
+  return {MenuEntryKind::check, entry.id, entry.label, true, group, entry.value};
+}
+
+// The entries around the modes and strengths.
+inline constexpr std::size_t kFixedRows = 15;
+
+// The whole menu, top to bottom: a check entry for every mode and strength,
+// in their tables' order, between fixed entries.
+template <std::size_t M, std::size_t F>
+constexpr std::array<MenuRow, kFixedRows + M + F> layout(
+    const std::array<ChoiceEntry, M>& modes, const std::array<ChoiceEntry, F>& focuses) {
+  std::array<MenuRow, kFixedRows + M + F> rows{};
+  std::size_t next = 0;
+  auto add = [&](const MenuRow& row) { rows.at(next++) = row; };
+  add(heading("brand", "Quennor - Thimbrel"));
+  add(separator());
+  add(heading("controls_label", "操作"));
+  add(item(kPauseId, kPauseLabel));
+  add(item(kNightId, kShowNightLabel));
+  add(separator());
+  add(heading("mode_label", "モードを選択"));
+  for (const ChoiceEntry& mode : modes)
+    add(choice(CheckGroup::mode, mode));
+  add(separator());
+  add(heading("focus_label", "演出の強さ"));
+  for (const ChoiceEntry& focus : focuses)
+    add(choice(CheckGroup::focus, focus));
+  add(separator());
+  add(item(kResetId, "設定を初期化"));
+  add(item(kSiteId, "Quennorを開く"));
+  add(item(kAboutId, "このアプリについて"));
+  add(separator());
+  add(item(kQuitId, "終了"));
+  if (next != rows.size())
+    throw "kFixedRows does not count the fixed entries";
+  return rows;
+}
+
+// Whether no two entries share an id (separators have none): a mode named
+// "label" would otherwise collide with the heading "mode_label".
+template <std::size_t N>
+constexpr bool ids_are_unique(const std::array<MenuRow, N>& rows) {
+  for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t j = i + 1; j < N; ++j) {
+      if (rows[i].kind != MenuEntryKind::separator && rows[i].id == rows[j].id)
+        return false;
+    }
+  }
+  return true;
 }
 }  // namespace menu_rows
 
-inline constexpr std::array<MenuRow, 22> kMenuLayout{{
-    menu_rows::heading("brand", "Quennor - Thimbrel"),
-    menu_rows::separator(),
-    menu_rows::heading("controls_label", "操作"),
-    menu_rows::item(kPauseId, kPauseLabel),
-    menu_rows::item(kNightId, kShowNightLabel),
-    menu_rows::separator(),
-    menu_rows::heading("mode_label", "モードを選択"),
-    menu_rows::choice(CheckGroup::mode, kModeEntries[0], "ARUVEL"),
-    menu_rows::choice(CheckGroup::mode, kModeEntries[1], "Magic"),
-    menu_rows::choice(CheckGroup::mode, kModeEntries[2], "Spark"),
-    menu_rows::choice(CheckGroup::mode, kModeEntries[3], "Veridelle"),
-    menu_rows::separator(),
-    menu_rows::heading("focus_label", "演出の強さ"),
-    menu_rows::choice(CheckGroup::focus, kFocusEntries[0], "控えめ"),
-    menu_rows::choice(CheckGroup::focus, kFocusEntries[1], "標準"),
-    menu_rows::choice(CheckGroup::focus, kFocusEntries[2], "遊びすぎ"),
-    menu_rows::separator(),
-    menu_rows::item(kResetId, "設定を初期化"),
-    menu_rows::item(kSiteId, "Quennorを開く"),
-    menu_rows::item(kAboutId, "このアプリについて"),
-    menu_rows::separator(),
-    menu_rows::item(kQuitId, "終了"),
-}};
+inline constexpr auto kMenuLayout = menu_rows::layout(kModeEntries, kFocusEntries);
+static_assert(menu_rows::ids_are_unique(kMenuLayout));
 
 // The label an entry shows when the menu is built from the loaded settings.
 // Every run starts unpaused, so "pause" always starts with its plain label.

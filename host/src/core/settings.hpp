@@ -1,30 +1,18 @@
 // The user's three stored choices and their file, settings.json.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/choices.hpp"
+
 namespace petalune {
 
 class Shell;
 
-// The accepted values of mode and focus, in the order the menu lists them.
-// The settings reader, the menu and the tests all take them from here.
-inline constexpr std::array<std::string_view, 4> kModes{"aruvel", "magic", "spark", "veridelle"};
-inline constexpr std::array<std::string_view, 3> kFocuses{"quiet", "normal", "play"};
-
-template <std::size_t N>
-constexpr bool is_one_of(const std::array<std::string_view, N>& values, std::string_view text) {
-  for (std::string_view value : values) {
-    if (value == text)
-      return true;
-  }
-  return false;
-}
-
+// The accepted values of mode and focus are the names in kModes and kFocuses.
 inline constexpr std::string_view kDefaultMode = "aruvel";
 inline constexpr std::string_view kDefaultFocus = "normal";
 static_assert(is_one_of(kModes, kDefaultMode) && is_one_of(kFocuses, kDefaultFocus));

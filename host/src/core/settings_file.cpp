@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "app_config.hpp"
-#include "core/regular_file.hpp"
 #include "core/settings.hpp"
+#include "posix/regular_file.hpp"
 #include "shell/shell.hpp"
 
 namespace petalune {

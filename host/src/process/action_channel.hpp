@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "core/launcher_actions.hpp"
-#include "core/unique_fd.hpp"
+#include "posix/unique_fd.hpp"
 #include "shell/result.hpp"
 
 namespace petalune::process {

@@ -161,9 +161,6 @@ class Shell {
 
   // ---- Child processes and dialogs ----
 
-  // Starts a child process from an argument vector (never a shell string),
-  // never waits for it, and reaps it without blocking the main thread.
-  virtual Status spawn(const std::vector<std::string>& argv) = 0;
   // Opens an address with the platform's opener, in a child process.
   virtual Status open_url(std::string_view url) = 0;
   // Shows the about box without blocking the menu; each call shows another.

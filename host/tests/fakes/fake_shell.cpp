@@ -264,15 +264,6 @@ std::optional<std::filesystem::path> FakeShell::config_dir() {
   return config;
 }
 
-Status FakeShell::spawn(const std::vector<std::string>& argv) {
-  std::string entry = "shell.spawn";
-  for (const auto& a : argv)
-    entry += " " + a;
-  log.add(entry);
-  spawned.push_back(argv);
-  return fail_if("spawn");
-}
-
 Status FakeShell::open_url(std::string_view url) {
   log.add("shell.open_url " + std::string(url));
   opened_urls.emplace_back(url);

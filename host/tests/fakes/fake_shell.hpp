@@ -107,7 +107,6 @@ class FakeShell : public Shell {
   Result<std::filesystem::path> resource_dir() override;
   Result<std::filesystem::path> executable_path() override;
   std::optional<std::filesystem::path> config_dir() override;
-  Status spawn(const std::vector<std::string>& argv) override;
   Status open_url(std::string_view url) override;
   Status show_about(const AboutBox& box) override;
   [[noreturn]] void exit(int code) override;
@@ -158,7 +157,6 @@ class FakeShell : public Shell {
   // Activates an entry as the user would: calls the handler with its id.
   void click(std::string_view id);
 
-  std::vector<std::vector<std::string>> spawned;
   std::vector<std::string> opened_urls;
   std::vector<AboutBox> about_boxes;
   std::vector<std::filesystem::path> decoded;

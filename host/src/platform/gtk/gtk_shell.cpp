@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "about_dialog.hpp"
-#include "child_process.hpp"
 #include "page_scheme.hpp"
 #include "png_image.hpp"
+#include "posix/child_process.hpp"
 #include "session_probe.hpp"
 #include "user_folders.hpp"
 #include "web_view_tuning.hpp"
@@ -275,12 +275,8 @@ std::optional<std::filesystem::path> GtkShell::config_dir() {
 
 // ---- Child processes and dialogs ----
 
-Status GtkShell::spawn(const std::vector<std::string>& argv) {
-  return spawn_detached(argv);
-}
-
 Status GtkShell::open_url(std::string_view url) {
-  return spawn_detached({"xdg-open", std::string(url)});
+  return start_child_process({"xdg-open", std::string(url)});
 }
 
 Status GtkShell::show_about(const AboutBox& box) {

@@ -48,7 +48,6 @@ class GtkShell final : public Shell {
   Result<std::filesystem::path> executable_path() override;
   std::optional<std::filesystem::path> config_dir() override;
 
-  Status spawn(const std::vector<std::string>& argv) override;
   Status open_url(std::string_view url) override;
   Status show_about(const AboutBox& box) override;
   [[noreturn]] void exit(int code) override;

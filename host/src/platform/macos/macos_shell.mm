@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "about_applescript.hpp"
 #include "app_delegate.hpp"
-#include "child_process.hpp"
 #include "core/about.hpp"
 #include "main_queue.hpp"
 #include "overlay_window.hpp"
 #include "page_scheme_handler.hpp"
 #include "png_image.hpp"
+#include "posix/child_process.hpp"
 #include "screen_space.hpp"
 #include "status_menu.hpp"
 #include "user_folders.hpp"
@@ -61,14 +62,13 @@ class MacShell final : public Shell {
   Result<std::filesystem::path> executable_path() override { return running_executable(); }
   std::optional<std::filesystem::path> config_dir() override { return user_config_folder(); }
 
-  Status spawn(const std::vector<std::string>& argv) override { return spawn_detached(argv); }
   Status open_url(std::string_view url) override {
-    return spawn_detached({"open", std::string(url)});
+    return start_child_process({"open", std::string(url)});
   }
   Status show_about(const AboutBox& box) override {
     // The dialog belongs to osascript: the menu stays usable while it is
     // open, and each call shows one more.
-    return spawn_detached({"osascript", "-e", about_applescript(box)});
+    return start_child_process({"osascript", "-e", about_applescript(box)});
   }
   [[noreturn]] void exit(int code) override;
 

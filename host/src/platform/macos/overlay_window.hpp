@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app_config.hpp"
+#include "appkit_space.hpp"
 #include "bridge/page_mailbox.hpp"
-#include "geometry/appkit_space.hpp"
 #include "main_queue.hpp"
 #include "shell/shell.hpp"
 

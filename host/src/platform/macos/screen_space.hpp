@@ -1,11 +1,11 @@
-// What the shared conversions (geometry/appkit_space.hpp) need from AppKit:
+// What the conversions in appkit_space.hpp need from AppKit:
 // the primary screen's height, the device-pixel space of a window, and NSRect
 // in and out. Objective-C++ only; main thread only, as all of AppKit's screens.
 #pragma once
 
 #import <AppKit/AppKit.h>
 
-#include "geometry/appkit_space.hpp"
+#include "appkit_space.hpp"
 #include "shell/result.hpp"
 
 namespace petalune::macos {

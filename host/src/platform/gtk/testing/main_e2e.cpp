@@ -1,6 +1,6 @@
 // The program as the end-to-end tests run it: the product plus a test hook
 // that lets the tests read the page's state over the session bus.
-#include "core/startup.hpp"
+#include "core/run.hpp"
 #include "gtk_shell.hpp"
 #include "process/launch.hpp"
 #include "testing/page_eval_hook.hpp"

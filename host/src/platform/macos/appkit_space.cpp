@@ -1,4 +1,4 @@
-#include "geometry/appkit_space.hpp"
+#include "appkit_space.hpp"
 
 #include <algorithm>
 #include <cmath>

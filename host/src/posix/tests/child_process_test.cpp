@@ -1,7 +1,9 @@
 // Real child processes: the helper must pass its arguments untouched, come
-// back without waiting for the child, and leave no zombie behind.
-#include "child_process.hpp"
+// back without waiting for the child, leave no zombie behind, and hand the
+// child nothing of ours to hold on to.
+#include "posix/child_process.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace petalune::macos {
+namespace petalune {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,7 +64,7 @@ TEST_F(ChildProcess, ArgumentsArriveVerbatim) {
   std::vector<std::string> argv = {
       "sh", "-c", "printf '%s\\0' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", out.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ASSERT_TRUE(spawn_detached(argv).ok());
+  ASSERT_TRUE(start_child_process(argv).ok());
 
   std::optional<std::string> written = wait_for_file(out);
   ASSERT_TRUE(written.has_value()) << "the child never wrote its arguments";
@@ -81,10 +83,10 @@ TEST_F(ChildProcess, ReturnsWhileTheChildStillRuns) {
   ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
   // The child blocks until the test writes to the FIFO: a spawn that waited
   // for it would never return (and the test would hit its time limit).
-  ASSERT_TRUE(spawn_detached({"sh", "-c",
-                              "read line < \"$0\"; echo \"$line\" > \"$1.tmp\"; "
-                              "mv \"$1.tmp\" \"$1\"",
-                              gate.string(), out.string()})
+  ASSERT_TRUE(start_child_process({"sh", "-c",
+                                   "read line < \"$0\"; echo \"$line\" > \"$1.tmp\"; "
+                                   "mv \"$1.tmp\" \"$1\"",
+                                   gate.string(), out.string()})
                   .ok());
   {
     std::ofstream release(gate);
@@ -97,9 +99,9 @@ TEST_F(ChildProcess, ReturnsWhileTheChildStillRuns) {
 
 TEST_F(ChildProcess, LeavesNoZombie) {
   const fs::path out = folder_ / "pid";
-  ASSERT_TRUE(
-      spawn_detached({"sh", "-c", "echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", out.string()})
-          .ok());
+  ASSERT_TRUE(start_child_process(
+                  {"sh", "-c", "echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", out.string()})
+                  .ok());
   std::optional<std::string> written = wait_for_file(out);
   ASSERT_TRUE(written.has_value());
   const pid_t child = static_cast<pid_t>(std::stol(*written));
@@ -115,6 +117,53 @@ TEST_F(ChildProcess, LeavesNoZombie) {
   EXPECT_TRUE(gone) << "child " << child << " was never reaped";
 }
 
+TEST_F(ChildProcess, ReadsFromDevNull) {
+  // Our own standard input is a file for the moment, so that a child that
+  // inherited it cannot pass for one that reads /dev/null (as under a test
+  // runner whose input is /dev/null already).
+  const fs::path input = folder_ / "input";
+  std::ofstream(input) << "ours\n";
+  const int saved = ::dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  const int file = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::dup2(file, STDIN_FILENO), STDIN_FILENO);
+  ::close(file);
+
+  const fs::path out = folder_ / "stdin";
+  const Status started =
+      start_child_process({"sh", "-c",
+                           "if [ /dev/stdin -ef /dev/null ]; then r=null; else r=other; fi; "
+                           "echo $r > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"",
+                           out.string()});
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  ASSERT_TRUE(started.ok());
+  std::optional<std::string> written = wait_for_file(out);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(*written, "null\n");
+}
+
+#if defined(__GLIBC__)
+// A descriptor opened without close-on-exec (as a library might) must not
+// reach a helper that can outlive us, such as the browser xdg-open starts.
+TEST_F(ChildProcess, InheritsNoDescriptorBeyondStandardError) {
+  const int leaky = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(leaky, 0);
+  const fs::path out = folder_ / "descriptor";
+  const Status started =
+      start_child_process({"sh", "-c",
+                           "if [ -e /proc/self/fd/$1 ]; then r=open; else r=closed; fi; "
+                           "echo $r > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"",
+                           out.string(), std::to_string(leaky)});
+  ::close(leaky);
+  ASSERT_TRUE(started.ok());
+  std::optional<std::string> written = wait_for_file(out);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(*written, "closed\n");
+}
+#endif
+
 TEST(ChildProcessErrors, NothingToStart) {
   const std::vector<std::vector<std::string>> cases = {
       {},
@@ -123,10 +172,10 @@ TEST(ChildProcessErrors, NothingToStart) {
       {"sh", "-c", std::string("echo a\0b", 8)},  // would reach the child cut short
   };
   for (const std::vector<std::string>& argv : cases) {
-    Status started = spawn_detached(argv);
+    Status started = start_child_process(argv);
     EXPECT_FALSE(started.ok()) << (argv.empty() ? "(no arguments)" : argv.front());
   }
 }
 
 }  // namespace
-}  // namespace petalune::macos
+}  // namespace petalune

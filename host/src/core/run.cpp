@@ -1,10 +1,10 @@
-#include "core/startup.hpp"
+#include "core/run.hpp"
 
 #include <cstdlib>
 #include <string>
 
 #include "core/fatal.hpp"
-#include "core/setup.hpp"
+#include "core/windows_ready.hpp"
 
 namespace petalune {
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "core/regular_file.hpp"
-#include "core/unique_fd.hpp"
+#include "posix/regular_file.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace petalune {
 

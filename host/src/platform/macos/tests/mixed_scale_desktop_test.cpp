@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "appkit_space.hpp"
 #include "core/tracker.hpp"
-#include "geometry/appkit_space.hpp"
 
 namespace petalune::geometry {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/setup.hpp"
+#include "core/windows_ready.hpp"
 
 #include <string>
 

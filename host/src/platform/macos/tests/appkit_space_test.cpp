@@ -1,7 +1,7 @@
 // AppKit's screen space against the shell's device pixels, on an arrangement
 // of three screens: a primary of 1440 x 900 points, a screen above it and a
 // screen to its left.
-#include "geometry/appkit_space.hpp"
+#include "appkit_space.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <random>
 #include <system_error>
 
-#include "core/regular_file.hpp"
-#include "core/unique_fd.hpp"
+#include "posix/regular_file.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace petalune {
 
