@@ -8,18 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "core/choices.hpp"
 #include "core/json_string.hpp"
 #include "core/settings.hpp"
 
 namespace {
 
 template <std::size_t N>
-std::string json_list(const std::array<std::string_view, N>& values) {
+std::string json_list(const std::array<petalune::Choice, N>& choices) {
   std::string out = "[";
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0)
       out += ',';
-    out += petalune::json_string(values[i]);
+    out += petalune::json_string(choices[i].name);
   }
   return out + "]";
 }
