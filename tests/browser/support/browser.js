@@ -123,7 +123,7 @@ const FAKE_SHELL_SCRIPT = `
       listen(name, handler) {
         window.__hostHandlers[name] = handler;
         window.__subscribed.push(name);
-        return Promise.resolve(() => {});
+        return Promise.resolve();
       },
     },
   };

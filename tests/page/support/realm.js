@@ -134,7 +134,7 @@ function recordingShell({ failOn } = {}) {
         order.push(name);
         if (name === failOn) return Promise.reject(new Error(`cannot listen to ${name}`));
         handlers.set(name, handler);
-        return Promise.resolve(() => {});
+        return Promise.resolve();
       },
     },
   };

@@ -16,8 +16,11 @@
 
 namespace petalune::gtk {
 
-GtkShell::GtkShell(const AppConfig& config, session::OverlayChoice overlay)
-    : overlay_(std::move(overlay)), config_(config), status_menu_(std::string(config.identifier)) {}
+GtkShell::GtkShell(const AppConfig& config, const session::SessionFacts& session)
+    : session_(session),
+      overlay_(session::choose_overlay_host(session)),
+      config_(config),
+      status_menu_(std::string(config.identifier)) {}
 
 GtkShell::~GtkShell() {
   gnome_overlay_.reset();  // it shows and hides the window
@@ -31,17 +34,17 @@ Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
   // The overlay needs to place its own window, stay above others and let
   // clicks through: an X11 client does it with an input shape, a Wayland
   // client only as a layer surface. GTK takes its backend once, here.
-  session::OverlayChoice overlay = session::choose_overlay_host(probe_session());
-  gdk_set_allowed_backends(overlay.host == session::OverlayHost::layer_shell ? "wayland" : "x11");
+  const session::SessionFacts session = probe_session();
+  const session::OverlayHost host = session::choose_overlay_host(session).host;
+  gdk_set_allowed_backends(host == session::OverlayHost::layer_shell ? "wayland" : "x11");
   g_set_prgname("petalune");
   g_set_application_name(std::string(config.product_name).c_str());
   set_web_process_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
-    return Error{overlay.host == session::OverlayHost::layer_shell
-                     ? "cannot open the Wayland display"
-                     : "cannot open the X11 display"};
+    return Error{host == session::OverlayHost::layer_shell ? "cannot open the Wayland display"
+                                                           : "cannot open the X11 display"};
   }
-  return std::make_unique<GtkShell>(config, std::move(overlay));
+  return std::make_unique<GtkShell>(config, session);
 }
 
 Result<std::unique_ptr<Shell>> build_gtk_shell(const AppConfig& config) {
@@ -119,7 +122,7 @@ Status GtkShell::create_windows() {
       // Never shown: it would catch clicks.
       std::fprintf(stderr, "%s\n", overlay_.note.c_str());
       std::fflush(stderr);
-    } else if (overlay_.host == OverlayHost::x11 && probe_session().gnome_shell) {
+    } else if (overlay_.host == OverlayHost::x11 && session_.gnome_shell) {
       // GNOME on Xorg: clicks pass already; the extension, when there, keeps
       // the blossoms below the top bar.
       gnome_overlay_ = std::make_unique<GnomeOverlay>(toplevel, GnomeOverlay::Need::optional);

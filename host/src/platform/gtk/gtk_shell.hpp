@@ -23,7 +23,7 @@ namespace petalune::gtk {
 
 class GtkShell final : public Shell {
  public:
-  GtkShell(const AppConfig& config, session::OverlayChoice overlay);
+  GtkShell(const AppConfig& config, const session::SessionFacts& session);
   ~GtkShell() override;
 
   int run(ReadyHandler on_ready) override;
@@ -61,7 +61,9 @@ class GtkShell final : public Shell {
   Status create_windows();
   Result<std::filesystem::path> icon_file_for(const RgbaImage& icon);
 
-  // How the overlay is put on this desktop, chosen before GTK opened it.
+  // What the desktop offered at start, and how the overlay is put on it,
+  // chosen from that before GTK opened it.
+  const session::SessionFacts session_;
   const session::OverlayChoice overlay_;
   const AppConfig& config_;
   MainThread main_thread_;
