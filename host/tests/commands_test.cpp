@@ -90,6 +90,16 @@ std::vector<std::string> ids_of(const std::array<ChoiceEntry, N>& entries) {
 const std::vector<std::string> kModeIds = ids_of(kModeEntries);
 const std::vector<std::string> kFocusIds = ids_of(kFocusEntries);
 
+// What choosing `chosen` asks of the menu: every entry of its group set, in
+// the menu's order, and only the chosen one checked. Built from the group's
+// ids so that a new mode or strength needs no change here.
+std::vector<std::string> marks(const std::vector<std::string>& group, const std::string& chosen) {
+  std::vector<std::string> log;
+  for (const std::string& id : group)
+    log.push_back("shell.set_checked " + id + (id == chosen ? " true" : " false"));
+  return log;
+}
+
 struct CommandCase {
   std::string name;
   std::optional<std::string> stored;
@@ -106,39 +116,26 @@ const std::string kCompactMagicPlay = R"({"night":true,"mode":"magic","focus":"p
 const std::string kNightVeridelleQuiet =
     R"({"night": true, "mode": "veridelle", "focus": "quiet"})";
 
-std::vector<std::string> reset_log() {
-  return {
-      "shell.set_label pause 停止",
-      "shell.set_label night 夜桜背景を表示",
-      "shell.set_checked mode_aruvel true",
-      "shell.set_checked mode_magic false",
-      "shell.set_checked mode_spark false",
-      "shell.set_checked mode_veridelle false",
-      "shell.set_checked focus_quiet false",
-      "shell.set_checked focus_normal true",
-      "shell.set_checked focus_play false",
-      "shell.window main",
-      "window.send aruvel-paused-changed false",
-      "window.send aruvel-night-changed false",
-      "window.send aruvel-mode-changed \"aruvel\"",
-      "window.send aruvel-focus-changed \"normal\"",
-  };
-}
-
-std::vector<std::string> spark_log() {
-  return {
-      "shell.set_checked mode_aruvel false",
-      "shell.set_checked mode_magic false",
-      "shell.set_checked mode_spark true",
-      "shell.set_checked mode_veridelle false",
-      "shell.window main",
-      "window.send aruvel-mode-changed \"spark\"",
-  };
-}
-
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+std::vector<std::string> reset_log() {
+  return concat(concat({"shell.set_label pause 停止", "shell.set_label night 夜桜背景を表示"},
+                       concat(marks(kModeIds, "mode_aruvel"), marks(kFocusIds, "focus_normal"))),
+                {
+                    "shell.window main",
+                    "window.send aruvel-paused-changed false",
+                    "window.send aruvel-night-changed false",
+                    "window.send aruvel-mode-changed \"aruvel\"",
+                    "window.send aruvel-focus-changed \"normal\"",
+                });
+}
+
+std::vector<std::string> spark_log() {
+  return concat(marks(kModeIds, "mode_spark"),
+                {"shell.window main", "window.send aruvel-mode-changed \"spark\""});
 }
 
 std::vector<CommandCase> command_cases() {
@@ -198,9 +195,8 @@ std::vector<CommandCase> command_cases() {
       {"Veridelle",
        kCompactMagicPlay,
        {"mode_veridelle"},
-       {"shell.set_checked mode_aruvel false", "shell.set_checked mode_magic false",
-        "shell.set_checked mode_spark false", "shell.set_checked mode_veridelle true",
-        "shell.window main", "window.send aruvel-mode-changed \"veridelle\""},
+       concat(marks(kModeIds, "mode_veridelle"),
+              {"shell.window main", "window.send aruvel-mode-changed \"veridelle\""}),
        settings_text(true, "veridelle", "play"),
        "停止",
        "夜桜背景を隠す",
@@ -209,9 +205,8 @@ std::vector<CommandCase> command_cases() {
       {"FocusPlay",
        std::nullopt,
        {"focus_play"},
-       {"shell.set_checked focus_quiet false", "shell.set_checked focus_normal false",
-        "shell.set_checked focus_play true", "shell.window main",
-        "window.send aruvel-focus-changed \"play\""},
+       concat(marks(kFocusIds, "focus_play"),
+              {"shell.window main", "window.send aruvel-focus-changed \"play\""}),
        settings_text(false, "aruvel", "play"),
        "停止",
        "夜桜背景を表示",
@@ -220,9 +215,8 @@ std::vector<CommandCase> command_cases() {
       {"FocusQuietKeepsNightAndMode",
        kCompactMagicPlay,
        {"focus_quiet"},
-       {"shell.set_checked focus_quiet true", "shell.set_checked focus_normal false",
-        "shell.set_checked focus_play false", "shell.window main",
-        "window.send aruvel-focus-changed \"quiet\""},
+       concat(marks(kFocusIds, "focus_quiet"),
+              {"shell.window main", "window.send aruvel-focus-changed \"quiet\""}),
        settings_text(true, "magic", "quiet"),
        "停止",
        "夜桜背景を隠す",
