@@ -15,7 +15,15 @@ const PART_LINE = /^  '(aruvel\/[a-z0-9-]+\.js)',$/gm;
 
 /** The parts the loader's text lists, in order; none for a page written as one script. */
 function partNames(loaderText) {
-  return Array.from(String(loaderText).matchAll(PART_LINE), (match) => match[1]);
+  const text = String(loaderText);
+  const names = Array.from(text.matchAll(PART_LINE), (match) => match[1]);
+  // A part written any other way would be loaded from disk but left out of
+  // the served script, as the build refuses it too.
+  const mentioned = text.split('\n').filter((line) => line.includes('aruvel/')).length;
+  if (mentioned !== names.length) {
+    throw new Error("src/aruvel.js: list each part alone on its line, as   'aruvel/<name>.js',");
+  }
+  return names;
 }
 
 /**
