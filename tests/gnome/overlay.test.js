@@ -29,6 +29,7 @@ const SESSIONS = [
 async function withSession({ kind, extensions }, body) {
   const session = await startGnome({ kind, extensions, userExtensions: { [EXTENSION]: EXTENSION_DIR } });
   const cleanups = [];
+  const apps = [];
   try {
     const pointer = await startPointer(session);
     cleanups.push(() => pointer.stop());
@@ -42,12 +43,19 @@ async function withSession({ kind, extensions }, body) {
       petalune: async (options) => {
         const app = await startPetalune(session, { settings: SETTINGS, ...options });
         cleanups.push(() => app.stop());
+        apps.push(app);
         return app;
       },
     };
     await body({ session, pointer, start });
   } catch (error) {
     error.message += `\nshell log:\n${session.log().slice(-1500)}`;
+    for (const app of apps) error.message += `\nprogram output:\n${app.output().slice(-1500)}`;
+    // Where the shell and its extension stood when the test gave up.
+    const state = await userRun(session, 'gnome-extensions', ['info', EXTENSION], { allowFailure: true });
+    error.message += `\nextension:\n${state.stdout}${state.stderr}`;
+    const processes = await run('ps', ['-u', 'nobody', '-o', 'pid,stat,pcpu,wchan:24,etime,args'], { allowFailure: true });
+    error.message += `\nprocesses:\n${processes.stdout}`;
     throw error;
   } finally {
     for (const cleanup of cleanups.reverse()) await cleanup();
