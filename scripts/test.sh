@@ -38,10 +38,12 @@ suite "settings reader fuzzing (60 s)" bash scripts/fuzz-settings.sh 60
 suite "Debug build" bash -c 'cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DPETALUNE_WERROR=ON \
   -DPETALUNE_BUILD_TESTS=OFF >/dev/null && cmake --build build-debug -j 2 --target petalune >/dev/null'
 suite "Debian package" env PETALUNE_WERROR=ON node --test --test-concurrency=1 tests/package/
-suite "Wayland session (sway)" node --test --test-concurrency=1 tests/wayland/overlay.test.js tests/wayland/xwayland.test.js
-suite "Wayland session (KWin)" node --test --test-concurrency=1 tests/wayland/kwin.test.js
-suite "KDE Plasma X11 session (kwin_x11)" node --test --test-concurrency=1 tests/kde-x11/
-suite "GNOME sessions (Wayland, Xorg)" node --test --test-concurrency=1 tests/gnome/
+# The desktop sessions: one folder each under tests/desktops/ (common/ holds
+# what they share).
+suite "Wayland session (sway)" node --test --test-concurrency=1 tests/desktops/sway/
+suite "Wayland session (KWin)" node --test --test-concurrency=1 tests/desktops/kwin/
+suite "KDE Plasma X11 session (kwin_x11)" node --test --test-concurrency=1 tests/desktops/kwin-x11/
+suite "GNOME sessions (Wayland, Xorg)" node --test --test-concurrency=1 tests/desktops/gnome/
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED suites: ${failed[*]}"

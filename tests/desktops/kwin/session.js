@@ -11,24 +11,18 @@
 // clients whose program it can look at in /proc, which a root client is not.
 'use strict';
 
-const { spawn, execFileSync } = require('node:child_process');
+const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { run, waitFor, stopProcess } = require('../e2e/processes');
-const { drivePointer } = require('./pointer');
-const { parsePpm } = require('./scene');
+const { run, waitFor, stopProcess } = require('../../e2e/processes');
+const { drivePointer } = require('../common/pointer');
+const { parsePpm } = require('../common/scene');
+const { USER, asRoot, asDesktopUser, giveToDesktopUser } = require('../common/desktop-user');
+const { buildTool, POINTER_TOOL } = require('../common/tools');
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
-const USER = 'nobody';
-
-const asRoot = process.getuid() === 0;
-const uid = asRoot ? Number(execFileSync('id', ['-u', USER]).toString()) : process.getuid();
-const gid = asRoot ? Number(execFileSync('id', ['-g', USER]).toString()) : process.getgid();
-const asDesktopUser = (command, args) => (asRoot
-  ? ['setpriv', ['--reuid=nobody', '--regid=nogroup', '--clear-groups', command, ...args]]
-  : [command, args]);
 
 // A session bus that lets every user in: KWin and the program run as nobody,
 // the test talks to both as root.
@@ -66,7 +60,7 @@ async function startKwin() {
     `#!/bin/sh\nprintf '%s\\n' "$DISPLAY" > ${envFile}\nexec sleep infinity\n`, { mode: 0o755 });
   fs.writeFileSync(path.join(runtime, 'bus.conf'), busConfig(path.join(runtime, 'bus')));
   fs.chmodSync(runtime, 0o700);
-  if (asRoot) for (const name of ['', 'bin', 'bin/kwin_wayland', 'session.sh', 'bus.conf']) fs.chownSync(path.join(runtime, name), uid, gid);
+  giveToDesktopUser(...['', 'bin', 'bin/kwin_wayland', 'session.sh', 'bus.conf'].map((name) => path.join(runtime, name)));
 
   const children = [];
   const stop = async () => {
@@ -109,40 +103,23 @@ async function startKwin() {
   }
 }
 
-// Builds a tool of tests/wayland/kwin/ (with any more sources of
-// tests/wayland/) into the session's runtime folder, where the desktop's user
-// can run it.
-async function buildTool(session, name, source, { protocol, shared = [] } = {}) {
-  const out = fs.mkdtempSync(path.join(session.runtime, 'tool-'));
-  const sources = [path.join(__dirname, 'kwin', source), ...shared.map((file) => path.join(__dirname, file))];
-  const flags = [];
-  if (protocol) {
-    const xml = `/usr/share/plasma-wayland-protocols/${protocol}.xml`;
-    await run('wayland-scanner', ['client-header', xml, path.join(out, `${protocol}-client-protocol.h`)]);
-    await run('wayland-scanner', ['private-code', xml, path.join(out, 'protocol.c')]);
-    sources.push(path.join(out, 'protocol.c'));
-    flags.push(...(await run('pkg-config', ['--cflags', '--libs', 'wayland-client'])).stdout.trim().split(/\s+/));
-  } else {
-    flags.push(...(await run('pkg-config', ['--cflags', '--libs', 'gio-unix-2.0'])).stdout.trim().split(/\s+/));
-  }
-  const tool = path.join(out, name);
-  await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-I', out, '-I', __dirname, '-o', tool, ...sources, ...flags]);
-  if (asRoot) {
-    fs.chownSync(out, uid, gid);
-    fs.chownSync(tool, uid, gid);
-  }
-  return tool;
-}
+// KWin's tools, built into the session's runtime folder.
+const kwinTool = (session, name, options) =>
+  buildTool(name, { into: fs.mkdtempSync(path.join(session.runtime, 'tool-')), ...options });
+const toolSource = (file) => path.join(__dirname, 'tools', file);
 
 async function startPointer(session) {
-  const tool = await buildTool(session, 'fake-pointer', 'fake_pointer.c',
-    { protocol: 'fake-input', shared: ['pointer_tool.c'] });
+  const tool = await kwinTool(session, 'fake-pointer', {
+    sources: [toolSource('fake_pointer.c'), POINTER_TOOL], packages: ['wayland-client'],
+    protocols: ['/usr/share/plasma-wayland-protocols/fake-input.xml'],
+  });
   const [command, args] = asDesktopUser(tool, []);
   return drivePointer(command, args, session.env);
 }
 
 async function screenshot(session, { x, y, width, height }) {
-  session.screenshotTool ??= await buildTool(session, 'screenshot', 'screenshot.c');
+  session.screenshotTool ??= await kwinTool(session, 'screenshot',
+    { sources: [toolSource('screenshot.c')], packages: ['gio-unix-2.0'] });
   const result = await run(session.screenshotTool, [x, y, width, height].map(String),
     { env: session.env, encoding: 'buffer', timeout: 30000 });
   return parsePpm(result.stdout);
@@ -160,7 +137,7 @@ async function runKwinScript(session, source) {
   const name = `petalune-test-${scripts}`;
   const file = path.join(session.runtime, `${name}.js`);
   fs.writeFileSync(file, source);
-  if (asRoot) fs.chownSync(file, uid, gid);
+  giveToDesktopUser(file);
   await kwinCall(session, 'loadScript', file, name);
   await kwinCall(session, 'start');
   return { unload: () => kwinCall(session, 'unloadScript', name) };
@@ -169,7 +146,7 @@ async function runKwinScript(session, source) {
 // A StatusNotifierWatcher, as Plasma's panel brings one (KWin alone has
 // none): items() lists the items registered with it.
 async function startStatusWatcher(session) {
-  const tool = await buildTool(session, 'sni-watcher', 'sni_watcher.c');
+  const tool = await kwinTool(session, 'sni-watcher', { sources: [toolSource('sni_watcher.c')], packages: ['gio-unix-2.0'] });
   const child = spawn(tool, [], { env: session.env, stdio: ['ignore', 'pipe', 'ignore'] });
   let output = '';
   child.stdout.on('data', (chunk) => { output += chunk; });

@@ -6,11 +6,11 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startSway, startPointer, screenshot, swayWindows } = require('./sway');
-const { startNativeWindow, startXWindow, middle, pointAt } = require('./scene');
-const checks = require('./overlay-checks');
-const { startPetalune } = require('../e2e/petalune');
-const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
+const { startSway, startPointer, screenshot, swayWindows } = require('./session');
+const { startNativeWindow, startXWindow, middle, pointAt } = require('../common/scene');
+const checks = require('../common/desk');
+const { startPetalune } = require('../../e2e/petalune');
+const { run, sleep, waitFor, stopProcess } = require('../../e2e/processes');
 
 let session;
 let pointer;

@@ -9,18 +9,14 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { run, waitFor, stopProcess } = require('../e2e/processes');
-const { drivePointer } = require('./pointer');
-const { parsePpm } = require('./scene');
+const { run, waitFor, stopProcess } = require('../../e2e/processes');
+const { drivePointer } = require('../common/pointer');
+const { parsePpm } = require('../common/scene');
+const { asRoot, asDesktopUser, giveToDesktopUser } = require('../common/desktop-user');
+const { buildTool, POINTER_TOOL } = require('../common/tools');
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
-const NOBODY = 65534;
-
-const asRoot = process.getuid() === 0;
-const asSwayUser = (command, args) => (asRoot
-  ? ['setpriv', ['--reuid=nobody', '--regid=nogroup', '--clear-groups', command, ...args]]
-  : [command, args]);
 
 async function startSway() {
   const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-sway-'));
@@ -32,10 +28,10 @@ async function startSway() {
     '',
   ].join('\n'));
   fs.chmodSync(runtime, 0o700);
-  if (asRoot) fs.chownSync(runtime, NOBODY, NOBODY);
+  giveToDesktopUser(runtime);
   const swayEnv = { PATH: process.env.PATH, HOME: runtime, XDG_RUNTIME_DIR: runtime,
     WLR_BACKENDS: 'headless', WLR_LIBINPUT_NO_DEVICES: '1', WLR_RENDERER: 'pixman' };
-  const [command, args] = asSwayUser('sway', ['-c', path.join(runtime, 'config')]);
+  const [command, args] = asDesktopUser('sway', ['-c', path.join(runtime, 'config')]);
   const sway = spawn(command, args, { env: swayEnv, stdio: ['ignore', 'ignore', 'pipe'] });
   let log = '';
   sway.stderr.on('data', (chunk) => { log += chunk; });
@@ -54,7 +50,7 @@ async function startSway() {
     const env = { ...process.env, DISPLAY: display, WAYLAND_DISPLAY: path.join(runtime, wayland), XDG_RUNTIME_DIR: runtime,
       SWAYSOCK: path.join(runtime, socket), NO_AT_BRIDGE: '1' };
     // XWayland lets in only its own user; root's clients are let in by name.
-    const [xhost, xhostArgs] = asSwayUser('xhost', ['+si:localuser:root']);
+    const [xhost, xhostArgs] = asDesktopUser('xhost', ['+si:localuser:root']);
     await waitFor(async () => {
       if (asRoot && !(await run(xhost, xhostArgs, { env, allowFailure: true })).ok) return false;
       return (await run('xdpyinfo', [], { env, allowFailure: true })).ok;
@@ -66,22 +62,16 @@ async function startSway() {
   }
 }
 
-// Builds the virtual pointer tool once per process.
+// Built once per process.
 let pointerTool;
-async function buildPointerTool() {
-  if (pointerTool) return pointerTool;
-  const source = path.join(__dirname, 'virtual_pointer');
-  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-pointer-'));
-  const xml = path.join(source, 'wlr-virtual-pointer-unstable-v1.xml');
-  await run('wayland-scanner', ['client-header', xml, path.join(out, 'wlr-virtual-pointer-unstable-v1-client-protocol.h')]);
-  await run('wayland-scanner', ['private-code', xml, path.join(out, 'protocol.c')]);
-  const flags = (await run('pkg-config', ['--cflags', '--libs', 'wayland-client'])).stdout.trim().split(/\s+/);
-  await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-I', out, '-I', __dirname, '-o', path.join(out, 'virtual-pointer'),
-    path.join(source, 'virtual_pointer.c'), path.join(__dirname, 'pointer_tool.c'), path.join(out, 'protocol.c'), ...flags]);
-  pointerTool = path.join(out, 'virtual-pointer');
-  process.on('exit', () => fs.rmSync(out, { recursive: true, force: true }));
+const buildPointerTool = () => {
+  pointerTool ??= buildTool('virtual-pointer', {
+    sources: [path.join(__dirname, 'virtual_pointer', 'virtual_pointer.c'), POINTER_TOOL],
+    packages: ['wayland-client'],
+    protocols: [path.join(__dirname, 'virtual_pointer', 'wlr-virtual-pointer-unstable-v1.xml')],
+  });
   return pointerTool;
-}
+};
 
 // A pointer in the session: move(x, y) and click() resolve once the
 // compositor has seen them.

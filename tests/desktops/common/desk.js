@@ -12,7 +12,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { run, sleep, waitFor } = require('../e2e/processes');
+const { run, sleep, waitFor } = require('../../e2e/processes');
 const { petalPixels, whitePixels, below, middle, pointAt } = require('./scene');
 
 const wholeOutput = ({ session }) => ({ x: 0, y: 0, width: session.width, height: session.height });

@@ -5,10 +5,10 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startSway, startPointer, swayWindows } = require('./sway');
-const { startNativeWindow, middle, pointAt } = require('./scene');
-const { startPetalune } = require('../e2e/petalune');
-const { waitFor, stopProcess } = require('../e2e/processes');
+const { startSway, startPointer, swayWindows } = require('./session');
+const { startNativeWindow, middle, pointAt } = require('../common/scene');
+const { startPetalune } = require('../../e2e/petalune');
+const { waitFor, stopProcess } = require('../../e2e/processes');
 
 let session;
 let pointer;

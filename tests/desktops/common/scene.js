@@ -1,9 +1,9 @@
-// What the Wayland session tests look at: windows that log their clicks,
+// What the desktop session tests look at: windows that log their clicks,
 // petals in a screenshot, and the places over a window to look and click.
 'use strict';
 
 const { spawn } = require('node:child_process');
-const { sleep } = require('../e2e/processes');
+const { sleep } = require('../../e2e/processes');
 
 // A client whose standard output is kept; added to `clients` for stopping.
 function startClient(clients, command, args, env) {

@@ -12,26 +12,12 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
+const { run, sleep, waitFor, stopProcess } = require('../../e2e/processes');
+const { asRoot, asDesktopUser, desktopFolder } = require('../common/desktop-user');
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
-const NOBODY = 65534;
 const APPINDICATOR = 'ubuntu-appindicators@ubuntu.com';
-
-// Runs command as the session's user (nobody) when the test runs as root.
-const asRoot = process.getuid() === 0;
-const asUser = (command, args) => (asRoot
-  ? ['setpriv', ['--reuid=nobody', '--regid=nogroup', '--clear-groups', command, ...args]]
-  : [command, args]);
-
-// A folder the session's user owns.
-function userFolder(prefix, mode = 0o700) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
-  fs.chmodSync(folder, mode);
-  if (asRoot) fs.chownSync(folder, NOBODY, NOBODY);
-  return folder;
-}
 
 const quote = (text) => `'${String(text).replace(/'/g, `'\\''`)}'`;
 
@@ -39,7 +25,7 @@ const quote = (text) => `'${String(text).replace(/'/g, `'\\''`)}'`;
 // wide, or copied from userExtensions: { uuid: folder } into the user's
 // extension folder).
 async function startGnome({ kind = 'wayland', extensions = [], userExtensions = {} } = {}) {
-  const runtime = userFolder('petalune-gnome-', 0o755);
+  const runtime = desktopFolder('petalune-gnome-', 0o755);
   const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-gnome-empty-'));
   fs.mkdirSync(path.join(runtime, 'sysbus'));
   for (const [uuid, source] of Object.entries(userExtensions)) {
@@ -67,7 +53,7 @@ async function startGnome({ kind = 'wayland', extensions = [], userExtensions = 
   const inner = path.join(runtime, 'inner.sh');
   fs.writeFileSync(inner, ['#!/bin/sh', `printf '%s\\n' "$DBUS_SESSION_BUS_ADDRESS" > ${busFile}.part`,
     `mv ${busFile}.part ${busFile}`, ...settings, ...shell, ''].join('\n'), { mode: 0o755 });
-  const [command, args] = asUser('env', ['-i', `PATH=${process.env.PATH}`, `HOME=${runtime}`,
+  const [command, args] = asDesktopUser('env', ['-i', `PATH=${process.env.PATH}`, `HOME=${runtime}`,
     `XDG_RUNTIME_DIR=${runtime}`, `XDG_SESSION_TYPE=${kind}`, 'XDG_CURRENT_DESKTOP=GNOME',
     'NO_AT_BRIDGE=1', 'dbus-run-session', '--', inner]);
   const outer = [
@@ -120,13 +106,13 @@ async function startGnome({ kind = 'wayland', extensions = [], userExtensions = 
 
 // Runs a command as the session's user, in its environment.
 function userRun(session, command, args, options = {}) {
-  const [c, a] = asUser(command, args);
+  const [c, a] = asDesktopUser(command, args);
   return run(c, a, { env: session.env, ...options });
 }
 
 // Starts a long-running client as the session's user; its stdout is kept.
 function userSpawn(session, command, args, { env = {} } = {}) {
-  const [c, a] = asUser(command, args);
+  const [c, a] = asDesktopUser(command, args);
   const child = spawn(c, a, { env: { ...session.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
   let output = '';
   let errors = '';
@@ -135,4 +121,4 @@ function userSpawn(session, command, args, { env = {} } = {}) {
   return { child, output: () => output, errors: () => errors, stop: () => stopProcess(child) };
 }
 
-module.exports = { startGnome, userRun, userSpawn, userFolder, asUser, APPINDICATOR, WIDTH, HEIGHT };
+module.exports = { startGnome, userRun, userSpawn, APPINDICATOR, WIDTH, HEIGHT };

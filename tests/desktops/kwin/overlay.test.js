@@ -7,11 +7,11 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startKwin, startPointer, screenshot, runKwinScript, startStatusWatcher } = require('./kwin');
-const { startNativeWindow, startXWindow, middle } = require('./scene');
-const checks = require('./overlay-checks');
-const { startPetalune } = require('../e2e/petalune');
-const { run, sleep, waitFor, stopProcess } = require('../e2e/processes');
+const { startKwin, startPointer, screenshot, runKwinScript, startStatusWatcher } = require('./session');
+const { startNativeWindow, startXWindow, middle } = require('../common/scene');
+const checks = require('../common/desk');
+const { startPetalune } = require('../../e2e/petalune');
+const { run, sleep, waitFor, stopProcess } = require('../../e2e/processes');
 
 let session;
 let watcher;

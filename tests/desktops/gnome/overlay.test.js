@@ -9,11 +9,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { startGnome, userRun, APPINDICATOR } = require('./gnome');
+const { startGnome, userRun, APPINDICATOR } = require('./session');
 const { startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, startPetalune, SUPER, PAGE_DOWN } = require('./clients');
-const { run, sleep, waitFor } = require('../e2e/processes');
+const { run, sleep, waitFor } = require('../../e2e/processes');
 
-const EXTENSION_DIR = path.resolve(__dirname, '../../host/src/platform/gtk/gnome-extension');
+const EXTENSION_DIR = path.resolve(__dirname, '../../../host/src/platform/gtk/gnome-extension');
 const EXTENSION = JSON.parse(fs.readFileSync(path.join(EXTENSION_DIR, 'metadata.json'), 'utf8')).uuid;
 const SETTINGS = '{"night": false, "mode": "aruvel", "focus": "play"}';
 // The click window's flat colour (see tools/click_window.c).

@@ -4,28 +4,24 @@
 // itself on the shell's own session bus.
 'use strict';
 
+const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
-const { run, sleep, waitFor, stopProcess, exited } = require('../e2e/processes');
-const { Petalune, BINARY } = require('../e2e/petalune');
-const { asUser, userRun, userSpawn, userFolder } = require('./gnome');
+const { run, sleep, waitFor, stopProcess, exited } = require('../../e2e/processes');
+const { Petalune, BINARY } = require('../../e2e/petalune');
+const { userRun, userSpawn } = require('./session');
+const { asDesktopUser, desktopFolder } = require('../common/desktop-user');
+const { buildTool } = require('../common/tools');
+const { parsePpm } = require('../common/scene');
 
-// The two helper programs, built once per test process into a folder the
-// session's user can read.
+// The two helper programs, built once per test process.
 let tools;
-async function buildTools() {
-  if (tools) return tools;
-  const out = userFolder('petalune-gnome-tools-', 0o755);
-  const build = async (name, packages) => {
-    const flags = (await run('pkg-config', ['--cflags', '--libs', ...packages])).stdout.trim().split(/\s+/);
-    await run('cc', ['-O2', '-Wall', '-Wextra', '-Werror', '-o', path.join(out, name),
-      path.join(__dirname, 'tools', `${name.replace('-', '_')}.c`), ...flags], { timeout: 120000 });
-  };
-  await build('remote-pointer', ['gio-2.0']);
-  await build('click-window', ['gtk+-3.0']);
-  process.on('exit', () => fs.rmSync(out, { recursive: true, force: true }));
-  tools = { pointer: path.join(out, 'remote-pointer'), window: path.join(out, 'click-window') };
+function buildTools() {
+  const source = (name) => path.join(__dirname, 'tools', name);
+  tools ??= Promise.all([
+    buildTool('remote-pointer', { sources: [source('remote_pointer.c')], packages: ['gio-2.0'] }),
+    buildTool('click-window', { sources: [source('click_window.c')], packages: ['gtk+-3.0'] }),
+  ]).then(([pointer, window]) => ({ pointer, window }));
   return tools;
 }
 
@@ -114,21 +110,7 @@ async function screenshot(session) {
   await userRun(session, 'gnome-screenshot', ['-f', file], { timeout: 30000 });
   const ppm = await run('convert', [file, 'ppm:-'], { encoding: 'buffer' });
   fs.rmSync(file, { force: true });
-  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.stdout.subarray(0, 40).toString('latin1'));
-  return { width: Number(header[1]), height: Number(header[2]), rgb: ppm.stdout.subarray(header[0].length) };
-}
-
-// Petal pixels (pink) in a region of a screenshot.
-function petalPixels(shot, { x, y, width, height }) {
-  let count = 0;
-  for (let row = y; row < y + height; row += 1) {
-    for (let col = x; col < x + width; col += 1) {
-      const i = (row * shot.width + col) * 3;
-      const [r, g, b] = [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]];
-      if (r > 150 && r > g + 12 && g > 60 && b > 60) count += 1;
-    }
-  }
-  return count;
+  return parsePpm(ppm.stdout);
 }
 
 // The program, run as the session's user on the shell's session bus (the
@@ -147,7 +129,7 @@ class PetaluneInSession extends Petalune {
 // One start of the program; throws with its output when its page has not
 // loaded or its status item has not shown in time.
 async function startPetaluneOnce(session, { settings, binary = BINARY, extraEnv = {}, waitForMenu = true } = {}) {
-  const home = userFolder('petalune-home-');
+  const home = desktopFolder('petalune-home-');
   const settingsFile = path.join(home, '.config', 'com.petalune', 'settings.json');
   if (settings !== undefined) {
     fs.mkdirSync(path.dirname(settingsFile), { recursive: true });
@@ -157,11 +139,10 @@ async function startPetaluneOnce(session, { settings, binary = BINARY, extraEnv 
   const env = { ...session.env, HOME: home, ...extraEnv };
   const logFile = path.join(home, 'output.log');
   const log = fs.openSync(logFile, 'w');
-  const { spawn } = require('node:child_process');
-  const child = spawn(...asUser(binary, []), { env, stdio: ['ignore', log, log] });
+  const child = spawn(...asDesktopUser(binary, []), { env, stdio: ['ignore', log, log] });
   fs.closeSync(log);
   const output = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '');
-  const app = new PetaluneInSession({ session: child, binary, home, settingsFile, env, output, asUser });
+  const app = new PetaluneInSession({ session: child, binary, home, settingsFile, env, output, asUser: asDesktopUser });
   try {
     await waitFor(() => app.evaluate('typeof state === "object" && typeof pointer === "object"'),
       { timeout: 60000, what: 'the page to load' });
@@ -190,5 +171,5 @@ async function startPetalune(session, options = {}) {
   }
 }
 
-module.exports = { buildTools, startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, petalPixels,
+module.exports = { buildTools, startPointer, leaveOverview, overviewActive, startClickWindow, screenshot,
   startPetalune, ESCAPE, SUPER, PAGE_DOWN, exited };

@@ -4,7 +4,7 @@
 'use strict';
 
 const { spawn } = require('node:child_process');
-const { stopProcess } = require('../e2e/processes');
+const { stopProcess } = require('../../e2e/processes');
 
 async function drivePointer(command, args, env) {
   const child = spawn(command, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });

@@ -8,11 +8,11 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
-const { startXvfb, openClient, screenshotRegion } = require('../e2e/desktop');
-const { startPetalune } = require('../e2e/petalune');
-const { run, waitFor, stopProcess } = require('../e2e/processes');
-const { clicksOf, whitePixels, below } = require('../wayland/scene');
-const checks = require('../wayland/overlay-checks');
+const { startXvfb, openClient, screenshotRegion } = require('../../e2e/desktop');
+const { startPetalune } = require('../../e2e/petalune');
+const { run, waitFor, stopProcess } = require('../../e2e/processes');
+const { clicksOf, whitePixels, below } = require('../common/scene');
+const checks = require('../common/desk');
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
