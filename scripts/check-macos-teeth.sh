@@ -22,6 +22,9 @@ cases=(
   "main_queue.mm|s/^    dispatch_async(dispatch_get_main_queue(), block);/&\n    dispatch_release(dispatch_get_main_queue());/|'dispatch_release' is unavailable"
   "overlay_window.mm|s/if (@available(macOS 12.0, \\*))/if (true)/|is only available on macOS 12.0 or newer"
   "macos_shell.mm|s/value = NSApplicationActivationPolicyAccessory;/value = 1;/|assigning to 'NSApplicationActivationPolicy' from incompatible type 'int'"
+  "overlay_window.mm|s/addObserverForName:NSApplicationDidChangeScreenParametersNotification/addObserverForName:NSApplicationDidChangeScreenParameterNotification/|undeclared identifier 'NSApplicationDidChangeScreenParameterNotification'"
+  "overlay_window.mm|s/usingBlock:^(NSNotification\*)/usingBlock:^(NSString*)/|cannot initialize a parameter of type .*NSNotification"
+  "overlay_window.mm|s/NSWindowCollectionBehaviorIgnoresCycle;/NSWindowCollectionBehaviourIgnoresCycle;/|undeclared identifier 'NSWindowCollectionBehaviourIgnoresCycle'"
 )
 
 work=$(mktemp -d)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,12 +63,12 @@ TEST(SetUp, PreparesTheOverlayStartsTheTrackerThenBuildsTheStatusItem) {
   ASSERT_TRUE(set_up(shell));
 
   const std::vector<std::string> calls = set_up_calls(shell);
-  EXPECT_THAT(
-      first(calls, 9),
-      ElementsAre("shell.set_activation_policy accessory", "shell.window main",
-                  "window.set_ignore_mouse true", "window.set_shadow false",
-                  "window.set_visible_on_all_workspaces true", "window.current_display",
-                  "window.set_position -1440,0", "window.set_size 2880x1800", "shell.create_menu"));
+  EXPECT_THAT(first(calls, 10),
+              ElementsAre("shell.set_activation_policy accessory", "shell.window main",
+                          "window.set_ignore_mouse true", "window.set_shadow false",
+                          "window.set_visible_on_all_workspaces true", "window.current_display",
+                          "window.set_position -1440,0", "window.set_size 2880x1800",
+                          "window.watch_displays", "shell.create_menu"));
   EXPECT_EQ(calls.back(), "shell.set_menu_handler");
   EXPECT_TRUE(shell.has_status_item());
   // The tracker runs: besides the three start-up settings, cursor positions arrive.
@@ -96,6 +97,7 @@ const std::vector<std::string> kFixedActions{
 std::vector<std::string> with_fixed(std::vector<std::string> more) {
   std::vector<std::string> all = kFixedActions;
   all.insert(all.end(), more.begin(), more.end());
+  all.push_back("window.watch_displays");
   return all;
 }
 
@@ -130,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     SetUp, WindowActions,
     ::testing::Values(
         WindowActionCase{
-            "NoDisplayKeepsTheConfiguredFrame", {}, false, std::nullopt, false, kFixedActions},
-        WindowActionCase{"DisplayQueryFails", {}, false, Display{}, true, kFixedActions},
+            "NoDisplayKeepsTheConfiguredFrame", {}, false, std::nullopt, false, with_fixed({})},
+        WindowActionCase{"DisplayQueryFails", {}, false, Display{}, true, with_fixed({})},
         WindowActionCase{"FailedMoveStillResizes",
                          {"set_position"},
                          false,
@@ -146,6 +148,41 @@ INSTANTIATE_TEST_SUITE_P(
                          false,
                          with_fixed({"window.set_position 0,0", "window.set_size 2880x1800"})}),
     [](const auto& test_case) { return test_case.param.name; });
+
+// The window system reports a change of the displays: the overlay is laid
+// over the display it should now cover, position first, and a change that
+// leaves no display, or a failed query, leaves the frame alone.
+TEST(SetUp, LaysTheOverlayOverItsDisplayAgainWhenTheDisplaysChange) {
+  TempFolder folder;
+  FakeShell& shell = lasting_shell(folder.path());
+  shell.main_window->display = Display{"eDP-1", {0, 0}, {2880, 1800}, 2.0};
+  std::shared_ptr<FakeWindow> window = shell.main_window;
+  ASSERT_TRUE(set_up(shell));
+  ASSERT_TRUE(window->displays_changed);
+
+  const auto window_calls_during = [&](const std::function<void()>& change) {
+    const std::size_t before = set_up_calls(shell).size();
+    change();
+    const std::vector<std::string> calls = set_up_calls(shell);
+    return std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before),
+                                    calls.end());
+  };
+
+  // A new resolution, then a move to a monitor left of the main display.
+  window->display = Display{"eDP-1", {0, 0}, {2560, 1600}, 2.0};
+  EXPECT_THAT(window_calls_during(window->displays_changed),
+              ElementsAre("window.current_display", "window.set_position 0,0",
+                          "window.set_size 2560x1600"));
+  window->display = Display{"HDMI-1", {-1920, 0}, {1920, 1080}, 1.0};
+  EXPECT_THAT(window_calls_during(window->displays_changed),
+              ElementsAre("window.current_display", "window.set_position -1920,0",
+                          "window.set_size 1920x1080"));
+
+  window->display = std::nullopt;
+  EXPECT_THAT(window_calls_during(window->displays_changed), ElementsAre("window.current_display"));
+  window->display_query_fails = true;
+  EXPECT_THAT(window_calls_during(window->displays_changed), ElementsAre("window.current_display"));
+}
 
 // A shell builder for run() that hands out a prepared fake and remembers it.
 struct Builder {

@@ -1,6 +1,8 @@
 // A throwaway X11 desktop for one test: Xvfb on a free display number, the
 // openbox window manager and the picom compositor (no GL under Xvfb, so
-// picom draws with xrender).
+// picom draws with xrender). A resizable one runs Xephyr on such an Xvfb:
+// Xvfb's screen keeps the size it started with, Xephyr's changes through
+// RandR (xrandr -s), as a monitor's resolution does.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -9,33 +11,52 @@ const { run, waitFor, stopProcess } = require('./processes');
 const WIDTH = 1920;
 const HEIGHT = 1080;
 
-// Xvfb picks a free display number itself and writes it to the descriptor
-// given with -displayfd, so parallel runs never collide.
-function startXvfb() {
+// The X server picks a free display number itself and writes it to the
+// descriptor given with -displayfd, so parallel runs never collide.
+function startServer(command, args, env = process.env) {
   return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${WIDTH}x${HEIGHT}x24`,
-      '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    const server = spawn(command, ['-displayfd', '3', ...args, '-nolisten', 'tcp'],
+      { env, stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
     let text = '';
     let log = '';
-    xvfb.stderr.on('data', (chunk) => { log += chunk; });
-    xvfb.stdio[3].on('data', (chunk) => {
+    server.stderr.on('data', (chunk) => { log += chunk; });
+    server.stdio[3].on('data', (chunk) => {
       text += chunk;
       if (text.includes('\n')) {
-        xvfb.stdio[3].destroy();
-        xvfb.stderr.destroy();
-        resolve({ process: xvfb, display: `:${text.trim()}` });
+        server.stdio[3].destroy();
+        server.stderr.destroy();
+        resolve({ process: server, display: `:${text.trim()}` });
       }
     });
-    xvfb.on('error', reject);
-    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code}) before reporting a display: ${log}`)));
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`${command} ended (${code}) before reporting a display: ${log}`)));
   });
 }
 
-async function startDesktopOnce() {
-  const { process: xvfb, display } = await startXvfb();
+function startXvfb(width = WIDTH, height = HEIGHT) {
+  return startServer('Xvfb', ['-screen', '0', `${width}x${height}x24`]);
+}
+
+// Xephyr in a window of a larger Xvfb: -resizeable lets RandR change its
+// screen's size. Returns both servers, the outer one first.
+async function startResizableServer() {
+  const outer = await startXvfb(2560, 1600);
+  try {
+    const inner = await startServer('Xephyr', ['-screen', `${WIDTH}x${HEIGHT}`, '-resizeable'],
+      { ...process.env, DISPLAY: outer.display });
+    return [outer, inner];
+  } catch (error) {
+    await stopProcess(outer.process);
+    throw error;
+  }
+}
+
+async function startDesktopOnce({ resizable = false } = {}) {
+  const servers = resizable ? await startResizableServer() : [await startXvfb()];
+  const { process: xvfb, display } = servers[servers.length - 1];
   const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1' };
   delete env.WAYLAND_DISPLAY;
-  const started = [xvfb];
+  const started = servers.map((server) => server.process);
   const stop = async () => {
     for (const child of started.reverse()) await stopProcess(child);
   };
@@ -53,19 +74,20 @@ async function startDesktopOnce() {
     throw error;
   }
   // The ids let benchmarks charge the X server and the compositor their share.
-  const [, openboxProcess, picomProcess] = started;
+  const [openboxProcess, picomProcess] = started.slice(servers.length);
   const pids = { xvfb: xvfb.pid, openbox: openboxProcess.pid, picom: picomProcess.pid };
   return { display, env, width: WIDTH, height: HEIGHT, pids, stop };
 }
 
 // A desktop that fails to come up (a window manager that lost a race for
 // the display under load) is torn down and started once more.
-async function startDesktop() {
+// resizable: its screen's size can be changed with xrandr -s.
+async function startDesktop(options = {}) {
   try {
-    return await startDesktopOnce();
+    return await startDesktopOnce(options);
   } catch (error) {
     console.error(`# starting the test desktop again after: ${error.message}`);
-    return startDesktopOnce();
+    return startDesktopOnce(options);
   }
 }
 

@@ -37,6 +37,12 @@ Status set_up(Shell& shell, const ActionSource& actions) {
   ignore(window->set_shadow(false));
   ignore(window->set_visible_on_all_workspaces(true));
   cover_display(*window);
+  // Laid over its display again whenever the displays change: a stale frame
+  // would leave blossoms over part of a screen, or off-screen.
+  window->watch_displays([weak = std::weak_ptr<Window>(window)] {
+    if (std::shared_ptr<Window> overlay = weak.lock())
+      cover_display(*overlay);
+  });
 
   // The window handle passes to the tracker; the set-up step is done with it.
   start_cursor_tracking(shell, std::move(window));

@@ -8,7 +8,8 @@
 namespace petalune {
 
 // Makes the process an accessory, sets the overlay up (mouse passes through,
-// no shadow, every workspace, covering its display), starts the cursor
+// no shadow, every workspace, covering its display, and again after every
+// change of the displays), starts the cursor
 // tracker and builds the status item, whose result it returns. A missing
 // overlay window is fatal. The shell must live until the process ends.
 // actions, when given, is handed to create_tray.

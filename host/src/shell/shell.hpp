@@ -86,7 +86,9 @@ class Window {
   virtual Status set_ignore_mouse(bool ignore) = 0;
   virtual Status set_shadow(bool shadow) = 0;
   virtual Status set_visible_on_all_workspaces(bool visible) = 0;
-  // The display that holds the window: nullopt when none is reported.
+  // The display the window should cover: the one holding the largest part of
+  // it, or the primary display when none holds any (core/display_choice.hpp);
+  // nullopt when no display is reported.
   virtual Result<std::optional<Display>> current_display() = 0;
   // Device-pixel values; the window converts them with its own scale factor.
   virtual Status set_position(DevicePosition position) = 0;
@@ -95,6 +97,11 @@ class Window {
   virtual Result<DevicePosition> outer_position() = 0;
   // Device pixels per logical pixel (the page's CSS pixel).
   virtual Result<double> scale_factor() = 0;
+  // Calls changed on the main thread after the displays changed (one was
+  // added, removed, resized or moved), for as long as the window lives; a
+  // later call replaces the handler. A backend whose window follows its
+  // display by itself never calls it.
+  virtual void watch_displays(std::function<void()> changed) = 0;
 
   // Any thread. Delivers a named event with a compact JSON payload to every
   // page listener of that name, on the main thread; events from one sending

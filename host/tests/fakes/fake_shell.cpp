@@ -96,6 +96,11 @@ Result<double> FakeWindow::scale_factor() {
   return scale;
 }
 
+void FakeWindow::watch_displays(std::function<void()> changed) {
+  log_->add("window.watch_displays");
+  displays_changed = std::move(changed);
+}
+
 Status FakeWindow::send(std::string_view event, std::string_view json_payload) {
   log_->add("window.send " + std::string(event) + " " + std::string(json_payload));
   if (failing.count("send"))

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,7 @@ class FakeWindow : public Window {
   Status set_size(DeviceSize size) override;
   Result<DevicePosition> outer_position() override;
   Result<double> scale_factor() override;
+  void watch_displays(std::function<void()> changed) override;
   Status send(std::string_view event, std::string_view json_payload) override;
 
   std::vector<SentEvent> sent() const;
@@ -72,6 +74,8 @@ class FakeWindow : public Window {
   Result<double> scale = 1.0;
   // Names of operations that fail ("set_ignore_mouse", "set_position", "send", ...).
   std::set<std::string> failing;
+  // What watch_displays was given; a test calls it as the window system would.
+  std::function<void()> displays_changed;
 
  private:
   Status record(std::string entry, const char* operation);

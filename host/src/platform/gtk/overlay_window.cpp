@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bridge/page_bridge.hpp"
+#include "core/display_choice.hpp"
 #include "gsignal.hpp"
 #include "layer_surface.hpp"
 #include "web_view_tuning.hpp"
@@ -103,6 +105,8 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
 OverlayWindow::~OverlayWindow() {
   mailbox_->close();
   if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_display(window_), this);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
@@ -171,7 +175,8 @@ Result<std::optional<Display>> OverlayWindow::current_display() {
     if (gtk_widget_get_window(window_) == nullptr) {
       return Error{"the overlay window is not realized"};
     }
-    GdkMonitor* holder = monitor();
+    // The compositor keeps a layer surface on its output, wherever that is.
+    GdkMonitor* holder = layer_surface_ ? monitor() : monitor_to_cover();
     if (holder == nullptr) {
       return std::optional<Display>();
     }
@@ -195,6 +200,80 @@ GdkMonitor* OverlayWindow::monitor() const {
     return nullptr;
   }
   return gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gdk_window);
+}
+
+GdkMonitor* OverlayWindow::monitor_to_cover() const {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (gdk_window == nullptr) {
+    return nullptr;
+  }
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* primary_monitor = gdk_display_get_primary_monitor(display);
+  std::vector<Area> monitors;
+  std::size_t primary = 0;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* each = gdk_display_get_monitor(display, i);
+    GdkRectangle area;
+    gdk_monitor_get_geometry(each, &area);
+    if (each == primary_monitor) {
+      primary = monitors.size();
+    }
+    monitors.push_back({static_cast<double>(area.x), static_cast<double>(area.y),
+                        static_cast<double>(area.width), static_cast<double>(area.height)});
+  }
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  const std::optional<std::size_t> chosen =
+      display_to_cover({static_cast<double>(frame.x), static_cast<double>(frame.y),
+                        static_cast<double>(frame.width), static_cast<double>(frame.height)},
+                       monitors, primary);
+  return chosen ? gdk_display_get_monitor(display, static_cast<int>(*chosen)) : nullptr;
+}
+
+void OverlayWindow::watch_displays(std::function<void()> changed) {
+  ignore(main_thread_.call([&]() -> Status {
+    // A layer surface anchored to every edge follows its output by itself.
+    if (layer_surface_) {
+      return success();
+    }
+    const bool connected = static_cast<bool>(displays_changed_);
+    displays_changed_ = std::move(changed);
+    if (connected) {
+      return success();
+    }
+    // X11: RandR's screen changes (a new size) and the monitors GDK makes
+    // of them (a monitor resized, moved, plugged in or out).
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    connect(screen, "size-changed", &OverlayWindow::on_screen_changed_cb, this);
+    connect(screen, "monitors-changed", &OverlayWindow::on_screen_changed_cb, this);
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    connect(display, "monitor-added", &OverlayWindow::on_monitor_added_or_removed_cb, this);
+    connect(display, "monitor-removed", &OverlayWindow::on_monitor_added_or_removed_cb, this);
+    return success();
+  }));
+}
+
+void OverlayWindow::on_screen_changed_cb(GdkScreen*, gpointer self) {
+  static_cast<OverlayWindow*>(self)->displays_changed();
+}
+
+void OverlayWindow::on_monitor_added_or_removed_cb(GdkDisplay*, GdkMonitor*, gpointer self) {
+  static_cast<OverlayWindow*>(self)->displays_changed();
+}
+
+void OverlayWindow::displays_changed() {
+  if (displays_change_pending_) {
+    return;
+  }
+  displays_change_pending_ = true;
+  // Once GDK has read all of the change: it signals monitor by monitor.
+  post(weak_from_this(), std::chrono::milliseconds(0), [this] {
+    displays_change_pending_ = false;
+    if (displays_changed_) {
+      displays_changed_();
+    }
+  });
 }
 
 Status OverlayWindow::set_position(DevicePosition position) {

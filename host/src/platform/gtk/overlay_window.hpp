@@ -39,6 +39,7 @@ class OverlayWindow final : public Window,
   Status set_size(DeviceSize size) override;
   Result<DevicePosition> outer_position() override;
   Result<double> scale_factor() override;
+  void watch_displays(std::function<void()> changed) override;
   Status send(std::string_view event, std::string_view json_payload) override;
 
   WebKitWebView* web_view() const { return view_; }
@@ -61,6 +62,14 @@ class OverlayWindow final : public Window,
   void apply_input_shape();
   // Main thread: the monitor that holds the window, or none.
   GdkMonitor* monitor() const;
+  // Main thread: the monitor the window should cover (core/display_choice.hpp).
+  GdkMonitor* monitor_to_cover() const;
+
+  // Several signals come for one change of the monitors; they are answered once.
+  static void on_screen_changed_cb(GdkScreen* screen, gpointer self);
+  static void on_monitor_added_or_removed_cb(GdkDisplay* display, GdkMonitor* monitor,
+                                             gpointer self);
+  void displays_changed();
 
   static void on_map_cb(GtkWidget* widget, gpointer self);
   static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
@@ -74,6 +83,8 @@ class OverlayWindow final : public Window,
   const std::string page_uri_;
   const bool layer_surface_;
   bool ignore_mouse_ = false;
+  std::function<void()> displays_changed_;
+  bool displays_change_pending_ = false;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   // Holds, orders and replays the events for the page; made before the web

@@ -6,6 +6,7 @@
 #import <AppKit/AppKit.h>
 #import <WebKit/WebKit.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@ class OverlayWindow final : public Window, private bridge::PageView {
   Status set_size(DeviceSize size) override;
   Result<DevicePosition> outer_position() override;
   Result<double> scale_factor() override;
+  void watch_displays(std::function<void()> changed) override;
   Status send(std::string_view event, std::string_view json_payload) override;
 
   // Main thread. The space in which this window's position is given, and
@@ -55,6 +57,9 @@ class OverlayWindow final : public Window, private bridge::PageView {
   NSWindow* window_ = nil;
   WKWebView* view_ = nil;
   PetaluneNavigationObserver* navigation_observer_ = nil;
+  // The token of the screen-parameters observer, while one is registered.
+  id<NSObject> screens_observer_ = nil;
+  std::function<void()> displays_changed_;
   std::shared_ptr<bridge::PageMailbox> mailbox_;
 };
 

@@ -1,19 +1,27 @@
 #include "overlay_window.hpp"
 
 #include "bridge/page_bridge.hpp"
+#include "core/display_choice.hpp"
 #include "navigation_observer.hpp"
 #include "ns_text.hpp"
 #include "screen_space.hpp"
 
-// A borderless window refuses to become the key window unless it says
-// otherwise; the overlay takes the focus when its configuration asks.
+#include <vector>
+
+// The overlay lets every click through, so nothing in it can take the
+// keyboard: as the key or main window it would hold the keystrokes meant for
+// the application the user works in until they clicked somewhere else. It
+// refuses both whatever the window configuration says (the Linux backends
+// read its focus fields).
 @interface PetaluneOverlayNSWindow : NSWindow
-@property(nonatomic) BOOL focusable;
 @end
 
 @implementation PetaluneOverlayNSWindow
 - (BOOL)canBecomeKeyWindow {
-  return self.focusable;
+  return NO;
+}
+- (BOOL)canBecomeMainWindow {
+  return NO;
 }
 @end
 
@@ -53,17 +61,26 @@ Status OverlayWindow::build(const WindowConfig& config, id<WKURLSchemeHandler> s
                                                  styleMask:style
                                                    backing:NSBackingStoreBuffered
                                                      defer:NO];
-  window.focusable = config.focusable ? YES : NO;
   // ARC owns the window; AppKit must not release it a second time on close.
   [window setReleasedWhenClosed:NO];
   if (config.always_on_top) {
     [window setLevel:kOverlayLevel];
   }
   [window setHasShadow:config.shadow ? YES : NO];
+  // A window above the normal level is transient by default: Mission
+  // Control, Show Desktop and a click on the wallpaper would sweep it away
+  // with the application windows. Stationary keeps it in place like the
+  // desktop; IgnoresCycle keeps it out of Cycle Through Windows. It is not
+  // FullScreenAuxiliary: that would lay the blossoms over another
+  // application's full-screen Space (a film, a presentation), which the Linux
+  // backend avoids too by hiding the overlay over full-screen windows.
+  NSWindowCollectionBehavior behavior = [window collectionBehavior] |
+                                        NSWindowCollectionBehaviorStationary |
+                                        NSWindowCollectionBehaviorIgnoresCycle;
   if (config.visible_on_all_workspaces) {
-    [window setCollectionBehavior:[window collectionBehavior] |
-                                  NSWindowCollectionBehaviorCanJoinAllSpaces];
+    behavior |= NSWindowCollectionBehaviorCanJoinAllSpaces;
   }
+  [window setCollectionBehavior:behavior];
 
   // The scheme handler and the page-side interface belong to the
   // configuration, which the web view copies when it is made.
@@ -110,11 +127,9 @@ Status OverlayWindow::build(const WindowConfig& config, id<WKURLSchemeHandler> s
   [view_ loadRequest:[NSURLRequest requestWithURL:page_url_]];
 
   if (config.visible) {
-    if (config.focus) {
-      [window_ makeKeyAndOrderFront:nil];
-    } else {
-      [window_ orderFrontRegardless];
-    }
+    // Shown without making it key and without activating the application,
+    // which an accessory never needs to be.
+    [window_ orderFrontRegardless];
   }
   return success();
 }
@@ -122,6 +137,9 @@ Status OverlayWindow::build(const WindowConfig& config, id<WKURLSchemeHandler> s
 OverlayWindow::~OverlayWindow() {
   if (mailbox_) {
     mailbox_->close();
+  }
+  if (screens_observer_ != nil) {
+    [[NSNotificationCenter defaultCenter] removeObserver:screens_observer_];
   }
   view_.navigationDelegate = nil;
   [window_ orderOut:nil];
@@ -160,10 +178,22 @@ Status OverlayWindow::set_visible_on_all_workspaces(bool visible) {
 
 Result<std::optional<Display>> OverlayWindow::current_display() {
   return main_queue_.call([&]() -> Result<std::optional<Display>> {
-    NSScreen* screen = [window_ screen];
-    if (screen == nil) {
+    // AppKit lists the primary screen, the one with the menu bar, first.
+    NSArray<NSScreen*>* screens = [NSScreen screens];
+    std::vector<Area> frames;
+    for (NSScreen* each in screens) {
+      const NSRect frame = [each frame];
+      frames.push_back({frame.origin.x, frame.origin.y, frame.size.width, frame.size.height});
+    }
+    const NSRect window_frame = [window_ frame];
+    const std::optional<std::size_t> chosen =
+        display_to_cover({window_frame.origin.x, window_frame.origin.y, window_frame.size.width,
+                          window_frame.size.height},
+                         frames, 0);
+    if (!chosen) {
       return std::optional<Display>();
     }
+    NSScreen* screen = screens[*chosen];
     Result<double> primary_height = primary_screen_height();
     if (!primary_height) {
       return primary_height.error();
@@ -173,6 +203,29 @@ Result<std::optional<Display>> OverlayWindow::current_display() {
     display.name = utf8(screen.localizedName);
     return std::optional<Display>(display);
   });
+}
+
+void OverlayWindow::watch_displays(std::function<void()> changed) {
+  ignore(main_queue_.call([&]() -> Status {
+    displays_changed_ = std::move(changed);
+    if (screens_observer_ != nil) {
+      return success();
+    }
+    // AppKit posts this on the main thread after a display was added,
+    // removed, rearranged or given another resolution; the block runs there
+    // too (no queue). The window owns the observer and removes it when it goes.
+    OverlayWindow* overlay = this;
+    screens_observer_ = [[NSNotificationCenter defaultCenter]
+        addObserverForName:NSApplicationDidChangeScreenParametersNotification
+                    object:NSApp
+                     queue:nil
+                usingBlock:^(NSNotification*) {
+                  if (overlay->displays_changed_) {
+                    overlay->displays_changed_();
+                  }
+                }];
+    return success();
+  }));
 }
 
 Result<geometry::DeviceSpace> OverlayWindow::device_space() const {
