@@ -9,7 +9,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 backend="$root/host/src/platform/macos"
 
-# file | sed expression | what the check must report
+# file (in the backend's folder, or from the repository's root when it names
+# a folder) | sed expression | what the check must report
 cases=(
   "overlay_window.mm|s/setIgnoresMouseEvents:ignore/setIgnoresMouseEvent:ignore/|declares the selector 'setIgnoresMouseEvent:'"
   "overlay_window.mm|s/initWithSource:bridge_source/initWithSource:bridge::kPageBridgeScript/|cannot initialize a parameter of type 'NSString \*"
@@ -25,18 +26,31 @@ cases=(
   "overlay_window.mm|s/addObserverForName:NSApplicationDidChangeScreenParametersNotification/addObserverForName:NSApplicationDidChangeScreenParameterNotification/|undeclared identifier 'NSApplicationDidChangeScreenParameterNotification'"
   "overlay_window.mm|s/usingBlock:^(NSNotification\*)/usingBlock:^(NSString*)/|cannot initialize a parameter of type .*NSNotification"
   "overlay_window.mm|s/NSWindowCollectionBehaviorIgnoresCycle;/NSWindowCollectionBehaviourIgnoresCycle;/|undeclared identifier 'NSWindowCollectionBehaviourIgnoresCycle'"
+  # Mac branches of plain C++ files, which no Linux build compiles.
+  "host/src/process/launch.cpp|s/confstr(_CS_DARWIN_USER_TEMP_DIR,/confstr(_CS_DARWIN_USER_TMP_DIR,/|undeclared identifier '_CS_DARWIN_USER_TMP_DIR'"
+  "host/src/main.cpp|s/Supervision::none/Supervision::never/|no member named 'never'"
 )
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+source_of() {
+  case $1 in
+    */*) echo "$root/$1" ;;
+    *) echo "$backend/$1" ;;
+  esac
+}
+export -f source_of
+
 run_case() {
-  local index=$1 spec=$2 file expression expected dir
+  local index=$1 spec=$2 file expression expected dir source
   IFS='|' read -r file expression expected <<<"$spec"
   dir="$work/case-$index"
   mkdir -p "$dir"
-  sed -e "$expression" "$backend/$file" >"$dir/$file"
-  if cmp -s "$backend/$file" "$dir/$file"; then
+  source=$(source_of "$file")
+  file=$(basename "$file")
+  sed -e "$expression" "$source" >"$dir/$file"
+  if cmp -s "$source" "$dir/$file"; then
     echo "VOID    case $index ($file): '$expression' changes nothing; update the case"
     return 1
   fi
@@ -55,8 +69,9 @@ export -f run_case
 export root backend work
 
 # The files the cases plant their mistakes in must pass as they are.
-mapfile -t planted_files < <(printf '%s\n' "${cases[@]}" | cut -d'|' -f1 | sort -u)
-if ! bash "$root/scripts/check-macos.sh" "${planted_files[@]/#/$backend/}"; then
+mapfile -t planted_files < <(printf '%s\n' "${cases[@]}" | cut -d'|' -f1 | sort -u |
+  while read -r file; do source_of "$file"; done)
+if ! bash "$root/scripts/check-macos.sh" "${planted_files[@]}"; then
   echo "check-macos-teeth: the unchanged backend files do not pass the check" >&2
   exit 1
 fi

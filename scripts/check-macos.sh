@@ -2,7 +2,10 @@
 # Syntax-checks the macOS backend (Objective-C++ with ARC) on Linux: every
 # .mm file is parsed and type-checked by clang against GNUstep's AppKit and
 # Foundation headers plus our own declarations of the Apple API GNUstep lacks
-# (host/src/platform/macos/compat, never on a real Mac's include path).
+# (host/src/platform/macos/compat, never on a real Mac's include path). So is
+# every plain C++ file outside the Linux backend whose code differs on a Mac
+# (it tests __APPLE__, __linux__ or __GLIBC__): main.cpp, the one-copy launch
+# and the POSIX helpers, whose Mac branches Linux never compiles.
 # Nothing is compiled to code or linked; a real macOS build is the full proof.
 #
 # Clang parses for the Mac itself (-target arm64-apple-macosNN at the
@@ -12,7 +15,7 @@
 # applies its macOS availability markup. Debian's glibc for arm64 stands in
 # for Apple's C library.
 #
-#   bash scripts/check-macos.sh [FILE.mm ...]   (default: every backend .mm)
+#   bash scripts/check-macos.sh [FILE ...]   (default: all of the above)
 #
 # MACOS_CHECK_ARCH=x86_64 parses for an Intel Mac instead (with the host's
 # own glibc headers).
@@ -21,7 +24,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 backend="$root/host/src/platform/macos"
 
 if [ "$#" -eq 0 ]; then
-  mapfile -t files < <(find "$backend" -maxdepth 1 -name '*.mm' | sort)
+  mapfile -t files < <(
+    {
+      find "$backend" -maxdepth 1 -name '*.mm'
+      grep -rlE '__(APPLE|linux|GLIBC)__' "$root/host/src" --include='*.cpp' |
+        grep -vE '/platform/gtk/|/tests/'
+    } | sort
+  )
 else
   files=("$@")
 fi

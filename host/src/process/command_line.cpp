@@ -1,6 +1,7 @@
 #include "process/command_line.hpp"
 
 #include <string_view>
+#include <vector>
 
 #include "core/launcher_actions.hpp"
 
@@ -9,6 +10,10 @@ namespace petalune::process {
 namespace {
 
 constexpr std::string_view kActionOption = "--action=";
+// LaunchServices may add a process serial number (-psn_0_1234567) when
+// Finder opens a bundle, on its first start from a download in particular;
+// it comes from the system, not from the user.
+constexpr std::string_view kProcessSerialNumber = "-psn_";
 
 }  // namespace
 
@@ -23,11 +28,16 @@ std::string usage_line() {
 }
 
 Result<LaunchRequest> parse_command_line(int argc, const char* const* argv) {
-  if (argc <= 1)
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::string_view(argv[i]).starts_with(kProcessSerialNumber))
+      arguments.emplace_back(argv[i]);
+  }
+  if (arguments.empty())
     return LaunchRequest{StartProgram{}};
-  if (argc > 2)
+  if (arguments.size() > 1)
     return Error{"one argument at most"};
-  const std::string_view argument = argv[1];
+  const std::string_view argument = arguments.front();
   if (argument == "--help" || argument == "-h")
     return LaunchRequest{ShowUsage{}};
   if (!argument.starts_with(kActionOption))

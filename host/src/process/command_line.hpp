@@ -21,9 +21,10 @@ using LaunchRequest = std::variant<StartProgram, SendAction, ShowUsage>;
 // The one line that says how the program is called.
 std::string usage_line();
 
-// argv as main() gets it, program name first. An error, naming the
-// argument, for anything else: an unknown action, an unknown option, more
-// than one argument.
+// argv as main() gets it, program name first. A process serial number that
+// macOS adds (-psn_...) is passed over. An error, naming the argument, for
+// anything else: an unknown action, an unknown option, more than one
+// argument.
 Result<LaunchRequest> parse_command_line(int argc, const char* const* argv);
 
 }  // namespace petalune::process

@@ -49,6 +49,15 @@ Result<std::filesystem::path> private_fallback_folder(const std::filesystem::pat
   return folder;
 }
 
+// The folder itself, not what a final link in it would lead to: lstat
+// follows a link named with a trailing slash. (macOS names its per-user
+// temporary folder with one.)
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 Result<std::filesystem::path> lock_folder(const char* xdg_runtime_dir, unsigned uid,
@@ -57,9 +66,11 @@ Result<std::filesystem::path> lock_folder(const char* xdg_runtime_dir, unsigned 
   // and a second launch would then look there), or that others could write,
   // is passed over for the private fallback, so every launch looks in the
   // same safe place.
-  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/' &&
-      check_private_folder(xdg_runtime_dir, uid))
-    return std::filesystem::path(xdg_runtime_dir);
+  if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/') {
+    const std::filesystem::path runtime = without_trailing_slashes(xdg_runtime_dir);
+    if (check_private_folder(runtime, uid))
+      return runtime;
+  }
   return private_fallback_folder(tmp, uid);
 }
 

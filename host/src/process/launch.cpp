@@ -1,6 +1,7 @@
 #include "process/launch.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,10 +42,30 @@ void report(const char* what, const Error& error) {
   std::fprintf(stderr, "Petalune: %s: %s\n", what, error.message.c_str());
 }
 
+// The user's own folder for the lock, before lock_folder checks that it is
+// one (ours, closed to others, not a link): $XDG_RUNTIME_DIR on Linux. On
+// macOS the per-user temporary folder that $TMPDIR normally names, asked of
+// the system so that a start from Finder and one from a shell with another
+// TMPDIR look in the same place. Empty when there is none.
+std::string user_runtime_folder() {
+#if defined(__APPLE__)
+  char path[PATH_MAX];
+  const std::size_t length = ::confstr(_CS_DARWIN_USER_TEMP_DIR, path, sizeof path);
+  if (length == 0 || length > sizeof path)
+    return {};
+  return path;
+#else
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime != nullptr ? runtime : "";
+#endif
+}
+
 // The program's place for its lock and action socket; nullopt, said once,
 // when there is none.
 std::optional<std::filesystem::path> private_folder(const char* why) {
-  Result<std::filesystem::path> folder = lock_folder(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+  const std::string runtime = user_runtime_folder();
+  Result<std::filesystem::path> folder =
+      lock_folder(runtime.empty() ? nullptr : runtime.c_str(), ::getuid());
   if (!folder) {
     report(why, folder.error());
     return std::nullopt;
@@ -178,23 +199,26 @@ int take_inherited_fd(std::string_view variable) {
   return fd;
 }
 
+// Where the program takes the actions that later launches send: the action
+// socket's listener, or nothing when there is none.
+ActionSource actions_from(int action_fd) {
+  if (action_fd < 0)
+    return {};
+  return [action_fd](RunMenuCommand run_command) {
+    serve_actions(UniqueFd(action_fd), ::getuid(), std::move(run_command));
+  };
+}
+
 [[noreturn]] void run_overlay(const Program& program, int report_fd) {
   if (report_fd >= 0)
     become_supervised_child(report_fd);
-  const int action_fd = take_inherited_fd(kActionFdVariable);
-  ActionSource actions;
-  if (action_fd >= 0) {
-    actions = [action_fd](RunMenuCommand run_command) {
-      serve_actions(UniqueFd(action_fd), ::getuid(), std::move(run_command));
-    };
-  }
-  program(actions);
+  program(actions_from(take_inherited_fd(kActionFdVariable)));
   std::_Exit(0);
 }
 
 }  // namespace
 
-void launch(int argc, char** argv, const Program& program) {
+void launch(int argc, char** argv, const Program& program, Supervision supervision) {
   if (std::getenv(std::string(kReportFdVariable).c_str()) != nullptr)
     run_overlay(program, take_inherited_fd(kReportFdVariable));
 
@@ -218,6 +242,12 @@ void launch(int argc, char** argv, const Program& program) {
   // Held until the parent ends, as is the action socket.
   const std::optional<InstanceLock> lock = lock_or_end(folder);
   const int action_fd = lock ? listen_or_report(*folder) : -1;
+  if (supervision == Supervision::none) {
+    // The lock and the listener stay with this process, which runs the
+    // program itself until it ends.
+    program(actions_from(action_fd));
+    std::_Exit(0);
+  }
 
   // Made before any fork: between fork and exec the child may not allocate.
   static std::vector<std::string> environment = overlay_environment(action_fd >= 0);

@@ -27,6 +27,15 @@ TEST(CommandLine, NoArgumentStartsTheProgramAndEachActionIsHandedOver) {
   Result<LaunchRequest> help = parse({"--help"});
   ASSERT_TRUE(help);
   EXPECT_TRUE(std::holds_alternative<ShowUsage>(*help));
+
+  // What LaunchServices adds when Finder opens the bundle is not the user's.
+  Result<LaunchRequest> from_finder = parse({"-psn_0_1234567"});
+  ASSERT_TRUE(from_finder) << from_finder.error().message;
+  EXPECT_TRUE(std::holds_alternative<StartProgram>(*from_finder));
+  Result<LaunchRequest> quit = parse({"-psn_0_1234567", "--action=quit"});
+  ASSERT_TRUE(quit) << quit.error().message;
+  ASSERT_TRUE(std::holds_alternative<SendAction>(*quit));
+  EXPECT_EQ(std::get<SendAction>(*quit).name, "quit");
 }
 
 TEST(CommandLine, AnythingElseIsRefusedWithItsName) {
@@ -44,6 +53,7 @@ TEST(CommandLine, AnythingElseIsRefusedWithItsName) {
            Case{{"--action"}, "\"--action\""},
            Case{{"pause"}, "\"pause\""},
            Case{{"--action=pause", "--action=quit"}, "one argument"},
+           Case{{"-psn"}, "\"-psn\""},
        }) {
     Result<LaunchRequest> request = parse(tried.arguments);
     ASSERT_FALSE(request) << tried.arguments[0];

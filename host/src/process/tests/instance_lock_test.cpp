@@ -35,6 +35,11 @@ TEST_F(InstanceLockTest, APrivateRuntimeFolderHoldsTheLock) {
   ASSERT_TRUE(path) << path.error().message;
   EXPECT_EQ(*path, runtime / "com.petalune.lock");
   EXPECT_TRUE(fs::is_empty(tmp)) << "no fallback folder is made";
+
+  // As macOS names its per-user temporary folder: the same folder.
+  Result<fs::path> slashed = instance_lock_path((runtime.string() + "/").c_str(), ::getuid(), tmp);
+  ASSERT_TRUE(slashed) << slashed.error().message;
+  EXPECT_EQ(*slashed, runtime / "com.petalune.lock");
 }
 
 // Every runtime folder that cannot be trusted to hold the lock is passed
@@ -75,6 +80,7 @@ TEST_F(InstanceLockTest, AnUnusableRuntimeFolderGivesWayToAPrivateFolderInTmp) {
            Case{"open to everyone", open_to_others.string(), uid},
            Case{"writable by the group", group_writable.string(), uid},
            Case{"a link to a private folder", link.string(), uid},
+           Case{"such a link named with a trailing slash", link.string() + "//", uid},
        }) {
     SCOPED_TRACE(tried.what);
     const char* runtime = tried.runtime.empty() ? nullptr : tried.runtime.c_str();
