@@ -5,7 +5,8 @@
 # (host/src/platform/macos/compat, never on a real Mac's include path). So is
 # every plain C++ file outside the Linux backend whose code differs on a Mac
 # (it tests __APPLE__, __linux__ or __GLIBC__): main.cpp, the one-copy launch
-# and the POSIX helpers, whose Mac branches Linux never compiles.
+# and the POSIX helpers, whose Mac branches Linux never compiles; and the
+# hosted-Mac job's Objective-C tools, which only that job compiles.
 # Nothing is compiled to code or linked; a real macOS build is the full proof.
 #
 # Clang parses for the Mac itself (-target arm64-apple-macosNN at the
@@ -27,6 +28,8 @@ if [ "$#" -eq 0 ]; then
   mapfile -t files < <(
     {
       find "$backend" -maxdepth 1 -name '*.mm'
+      # the hosted-Mac job's own AppKit tool
+      find "$root/tests/macos" -maxdepth 1 -name '*.m'
       grep -rlE '__(APPLE|linux|GLIBC)__' "$root/host/src" --include='*.cpp' |
         grep -vE '/platform/gtk/|/tests/'
     } | sort

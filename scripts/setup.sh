@@ -37,6 +37,8 @@ test_packages=(
   xvfb openbox picom xdotool x11-utils x11-apps dbus dbus-x11 imagemagick wmctrl
   # a display whose size RandR can change (Xephyr inside Xvfb), and xrandr
   xserver-xephyr x11-xserver-utils
+  # the hosted-Mac job's checks on Linux: its workflow read as YAML
+  python3-yaml
   # a stand-in logind on a private bus (Debian's python with GObject's D-Bus)
   python3-gi
   # a panel with a system tray, to show the status item's fallback icon

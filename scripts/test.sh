@@ -26,6 +26,7 @@ suite() {
 suite "C++ unit tests" ctest --test-dir build --output-on-failure -j 2
 suite "macOS syntax check" timeout 600 bash scripts/check-macos.sh
 suite "macOS syntax check catches planted mistakes" timeout 600 bash scripts/check-macos-teeth.sh
+suite "hosted-Mac job: workflow and scripts" node --test tests/macos/
 # The portable host libraries' tests again, instrumented (own build folders).
 suite "C++ unit tests, ASan + UBSan" bash scripts/sanitizer-tests.sh address
 suite "C++ unit tests, TSan" bash scripts/sanitizer-tests.sh thread

@@ -39,4 +39,9 @@ std::string about_applescript(const AboutBox& box) {
          " with title " + applescript_string(box.title);
 }
 
+std::vector<std::string> about_command(const AboutBox& box) {
+  // Each -e is one line of the script.
+  return {"osascript", "-e", "activate", "-e", about_applescript(box)};
+}
+
 }  // namespace petalune::macos

@@ -68,7 +68,7 @@ class MacShell final : public Shell {
   Status show_about(const AboutBox& box) override {
     // The dialog belongs to osascript: the menu stays usable while it is
     // open, and each call shows one more.
-    return start_child_process({"osascript", "-e", about_applescript(box)});
+    return start_child_process(about_command(box));
   }
   [[noreturn]] void exit(int code) override;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/about.hpp"
 
@@ -22,6 +23,12 @@ TEST(About, AppleScriptQuotesTextsSoTheyCannotEndTheirLiteral) {
   EXPECT_EQ(
       about_applescript(box),
       R"(display dialog "a\\b\nc\"d" buttons {"O\"K"} default button "O\"K" with title "Say \"hi\"")");
+}
+
+TEST(About, OsascriptActivatesItselfBeforeTheDialog) {
+  const std::vector<std::string> command = about_command(about_box());
+  EXPECT_EQ(command, (std::vector<std::string>{"osascript", "-e", "activate", "-e",
+                                               about_applescript(about_box())}));
 }
 
 }  // namespace
