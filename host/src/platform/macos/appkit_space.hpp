@@ -37,7 +37,8 @@ struct PointPosition {
 // One device-pixel space: AppKit's points flipped at the primary screen's
 // height (in points) and multiplied by `scale`. The backend's window
 // operations and its pointer use the overlay window's backing scale factor;
-// a Display is given in the space of a window on that screen (its own scale).
+// a Display is given in the overlay window's space too, so that moving the
+// window onto a screen of another scale lands it on that screen's frame.
 struct DeviceSpace {
   double primary_height = 0;
   double scale = 1;
@@ -45,7 +46,7 @@ struct DeviceSpace {
 
 // The top-left corner of a rectangle (a window's frame, a screen's frame).
 DevicePosition top_left_in_device_pixels(const PointRect& rect, const DeviceSpace& space);
-// A screen's frame as a Display's position and size, at the screen's scale.
+// A screen's frame as a Display's position and size, in a space of `scale`.
 Display display_from_screen(const PointRect& screen_frame, double primary_height, double scale);
 // The pointer (NSEvent.mouseLocation), on whichever screen it is.
 CursorPosition cursor_in_device_pixels(PointPosition location, const DeviceSpace& space);

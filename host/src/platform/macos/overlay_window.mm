@@ -198,8 +198,12 @@ Result<std::optional<Display>> OverlayWindow::current_display() {
     if (!primary_height) {
       return primary_height.error();
     }
+    // In the window's own device pixels, which set_position and set_size turn
+    // back into points: the round trip gives the screen's frame even when the
+    // window still stands on a screen of another scale (its screen was
+    // unplugged, and the overlay moves to the main one).
     Display display = geometry::display_from_screen(point_rect([screen frame]), *primary_height,
-                                                    [screen backingScaleFactor]);
+                                                    [window_ backingScaleFactor]);
     display.name = utf8(screen.localizedName);
     return std::optional<Display>(display);
   });

@@ -92,5 +92,26 @@ TEST(MixedScaleDesktop, ThePointerReachesThePageInPointsFromTheWindowOnEitherScr
   }
 }
 
+// After the displays changed the overlay may stand on a screen of another
+// scale than the one it must now cover (its own was unplugged, so the main
+// screen). The backend gives that screen as a Display in the window's space
+// and moves and sizes the window in it: the window lands on the new screen's
+// frame exactly, whichever scale each has.
+TEST(MixedScaleDesktop, TheOverlayCoversAScreenOfAnotherScaleExactly) {
+  for (const Desktop* desktop : {&kLaptopThenMonitor, &kMonitorThenLaptop}) {
+    for (std::size_t from = 0; from < 2; ++from) {
+      const Screen& old_screen = desktop->screens.at(from);
+      const Screen& new_screen = desktop->screens.at(1 - from);
+      SCOPED_TRACE(desktop->name + ", from screen " + std::to_string(from));
+      const DeviceSpace window_space{desktop->primary_height(), old_screen.scale};
+      const Display display =
+          display_from_screen(new_screen.frame, desktop->primary_height(), window_space.scale);
+      const PointRect moved =
+          frame_at_device_position(old_screen.frame, display.position, window_space);
+      EXPECT_EQ(frame_with_device_size(moved, display.size, window_space.scale), new_screen.frame);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace petalune::geometry
