@@ -8,7 +8,8 @@
 #   that filter-stderr.sh lists;
 # - its windows are one overlay at level 5 covering the main display and a
 #   status-bar window, also after the main display changed its resolution;
-# - a second copy (open -n) says that one is running and ends, leaving one;
+# - a second copy (open -n, or started from Terminal) says that one is
+#   running and ends with status 0, leaving one;
 # - its lock and action socket are in the user's private temporary folder;
 # - choosing in its menu writes settings.json (with accessibility access);
 # - osascript's about dialog comes to the front, with no consent prompt;
@@ -171,6 +172,12 @@ within 60 open -n -W --stdout "$out/second-stdout.log" --stderr "$out/second-std
 cat "$out/second-stderr.log"
 grep -qx 'Petalune is already running' "$out/second-stderr.log" ||
   { echo "::error::a second copy did not say that one is running"; exit 1; }
+# Started from Terminal instead: the same words, and status 0.
+third=0
+within 30 "$executable" 2>"$out/third-stderr.log" || third=$?
+cat "$out/third-stderr.log"
+[ "$third" = 0 ] && grep -qx 'Petalune is already running' "$out/third-stderr.log" ||
+  { echo "::error::a copy started from Terminal ended with $third and did not say that one is running"; exit 1; }
 copies=$(pgrep -x "$name" | wc -l | tr -d ' ')
 [ "$copies" = 1 ] || { echo "::error::$copies copies of Petalune are running"; exit 1; }
 expect_windows "after a second copy was opened"
