@@ -16,9 +16,8 @@
 
 namespace petalune::gtk {
 
-GtkShell::GtkShell(const AppConfig& config, const session::SessionFacts& session)
-    : session_(session),
-      overlay_(session::choose_overlay_host(session)),
+GtkShell::GtkShell(const AppConfig& config, const DesktopParts& parts)
+    : parts_(parts),
       config_(config),
       status_menu_(std::string(config.identifier)) {}
 
@@ -34,17 +33,16 @@ Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
   // The overlay needs to place its own window, stay above others and let
   // clicks through: an X11 client does it with an input shape, a Wayland
   // client only as a layer surface. GTK takes its backend once, here.
-  const session::SessionFacts session = probe_session();
-  const session::OverlayHost host = session::choose_overlay_host(session).host;
-  gdk_set_allowed_backends(host == session::OverlayHost::layer_shell ? "wayland" : "x11");
+  const DesktopParts& parts = choose_desktop_parts(probe_session());
+  gdk_set_allowed_backends(gdk_backend(parts.window));
   g_set_prgname("petalune");
   g_set_application_name(std::string(config.product_name).c_str());
   set_web_process_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
-    return Error{host == session::OverlayHost::layer_shell ? "cannot open the Wayland display"
-                                                           : "cannot open the X11 display"};
+    return Error{parts.window == OverlayWindowKind::layer_surface ? "cannot open the Wayland display"
+                                                                  : "cannot open the X11 display"};
   }
-  return std::make_unique<GtkShell>(config, session);
+  return std::make_unique<GtkShell>(config, parts);
 }
 
 Result<std::unique_ptr<Shell>> build_gtk_shell(const AppConfig& config) {
@@ -92,14 +90,12 @@ Status GtkShell::create_windows() {
     }
     // Where nothing lets clicks through the overlay yet, it is not shown at
     // creation: the hiding keeps it out of sight until something does.
-    using session::OverlayHost;
-    const bool catches_clicks =
-        overlay_.host != OverlayHost::x11 && overlay_.host != OverlayHost::layer_shell;
+    const bool catches_clicks = parts_.clicks != ClickThrough::input_shape;
     WindowConfig config = window;
     config.visible = window.visible && !catches_clicks;
-    main_window_ =
-        OverlayWindow::create(config, web_context_, page_uri(window.page), main_thread_,
-                              web_view_observer_, overlay_.host == OverlayHost::layer_shell);
+    main_window_ = OverlayWindow::create(config, web_context_, page_uri(window.page), main_thread_,
+                                         web_view_observer_,
+                                         parts_.window == OverlayWindowKind::layer_surface);
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view()));
     if (!config.visible) {
       // Realized with its web view shown, so that it has its size and the
@@ -108,27 +104,29 @@ Status GtkShell::create_windows() {
       gtk_widget_realize(toplevel);
     }
     hiding_ = std::make_unique<OverlayHiding>(
-        toplevel, catches_clicks,
+        toplevel, parts_.hiding, catches_clicks,
         [window = std::weak_ptr<OverlayWindow>(main_window_)](bool shown) {
           if (auto overlay = window.lock()) {
             overlay->set_page_hidden(!shown);
           }
         });
-    if (overlay_.host == OverlayHost::gnome_xwayland) {
-      gnome_overlay_ = std::make_unique<GnomeOverlay>(
-          toplevel, GnomeOverlay::Need::required,
-          [this](bool claimed) { hiding_->set(HideReason::kCatchesClicks, !claimed); });
-    } else if (overlay_.host == OverlayHost::unavailable) {
+    if (parts_.clicks == ClickThrough::none) {
       // Never shown: it would catch clicks.
-      std::fprintf(stderr, "%s\n", overlay_.note.c_str());
+      std::fprintf(stderr, "%s\n", parts_.note);
       std::fflush(stderr);
-    } else if (overlay_.host == OverlayHost::x11 && session_.gnome_shell) {
-      // GNOME on Xorg: clicks pass already; the extension, when there, keeps
-      // the blossoms below the top bar.
+    }
+    if (parts_.extension == GnomeExtension::required) {
+      GnomeOverlay::Claimed claimed;
+      if (parts_.clicks == ClickThrough::gnome_extension) {
+        claimed = [this](bool taken) { hiding_->set(HideReason::kCatchesClicks, !taken); };
+      }
+      gnome_overlay_ =
+          std::make_unique<GnomeOverlay>(toplevel, GnomeOverlay::Need::required, claimed);
+    } else if (parts_.extension == GnomeExtension::optional) {
       gnome_overlay_ = std::make_unique<GnomeOverlay>(toplevel, GnomeOverlay::Need::optional);
     }
   }
-  if (overlay_.host == session::OverlayHost::layer_shell) {
+  if (parts_.pointer == PointerSource::kwin_script) {
     kwin_cursor_ = KwinCursor::start();
   }
   return success();
@@ -139,8 +137,9 @@ Status GtkShell::run_on_main_thread(std::function<void()> request) {
 }
 
 Status GtkShell::set_activation_policy(ActivationPolicy) {
-  // X11 has no such policy: the overlay keeps out of taskbars and pagers by
-  // its own hints, and the program opens no other window to switch to.
+  // Linux desktops have no such policy: the overlay keeps out of taskbars
+  // and pagers (as an unmanaged window or a layer surface), and the program
+  // opens no other window to switch to.
   return success();
 }
 
@@ -152,43 +151,57 @@ std::shared_ptr<Window> GtkShell::window(std::string_view label) {
 }
 
 Result<CursorPosition> GtkShell::cursor_position() {
-  if (gnome_overlay_ && overlay_.host == session::OverlayHost::gnome_xwayland) {
-    // Through XWayland the X pointer stands still over native windows; the
-    // shell's extension knows where it is.
-    return gnome_overlay_->pointer();
+  switch (parts_.pointer) {
+    case PointerSource::gnome_extension:
+      // Through XWayland the X pointer stands still over native windows; the
+      // shell's extension knows where it is.
+      if (!gnome_overlay_) {
+        return Error{"the overlay is not made yet"};
+      }
+      return gnome_overlay_->pointer();
+    case PointerSource::none:
+      return Error{"this desktop tells no pointer position"};
+    case PointerSource::gdk:
+    case PointerSource::kwin_script:
+      break;
   }
   return main_thread_.call([this]() -> Result<CursorPosition> {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) {
-      return Error{"no display"};
-    }
-    double x = 0;
-    double y = 0;
-    if (overlay_.host == session::OverlayHost::layer_shell) {
-      // GDK knows the pointer only over our own surfaces, which take no
-      // input: its answer would be a stale place. Without a compositor that
-      // reports the pointer there is none to give.
-      std::optional<LogicalPoint> reported = kwin_cursor_ ? kwin_cursor_->latest() : std::nullopt;
-      if (!reported) {
-        return Error{"this compositor reports no pointer position"};
-      }
-      x = reported->x;
-      y = reported->y;
-    } else {
-      GdkSeat* seat = gdk_display_get_default_seat(display);
-      GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-      if (pointer == nullptr) {
-        return Error{"no pointer device"};
-      }
-      GdkScreen* screen = nullptr;
-      gdk_device_get_position_double(pointer, &screen, &x, &y);
+    Result<LogicalPoint> point = logical_pointer();
+    if (!point) {
+      return point.error();
     }
     // GDK and KWin speak logical pixels; one scale holds for each monitor.
-    GdkMonitor* monitor =
-        gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(
+        gdk_display_get_default(), static_cast<int>(point->x), static_cast<int>(point->y));
     const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
-    return CursorPosition{x * scale, y * scale};
+    return CursorPosition{point->x * scale, point->y * scale};
   });
+}
+
+Result<LogicalPoint> GtkShell::logical_pointer() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) {
+    return Error{"no display"};
+  }
+  if (parts_.pointer == PointerSource::kwin_script) {
+    // GDK knows the pointer only over our own surfaces, which take no
+    // input: its answer would be a stale place. Without a compositor that
+    // reports the pointer there is none to give.
+    std::optional<LogicalPoint> reported = kwin_cursor_ ? kwin_cursor_->latest() : std::nullopt;
+    if (!reported) {
+      return Error{"this compositor reports no pointer position"};
+    }
+    return *reported;
+  }
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) {
+    return Error{"no pointer device"};
+  }
+  LogicalPoint point;
+  GdkScreen* screen = nullptr;
+  gdk_device_get_position_double(pointer, &screen, &point.x, &point.y);
+  return point;
 }
 
 // ---- Menus and the status item ----

@@ -1,5 +1,6 @@
 // The Linux desktop shell: GTK 3 main loop, the WebKitGTK overlay, an Ayatana
-// AppIndicator status item. Runs on X11 (also through XWayland).
+// AppIndicator status item. The overlay is an X11 window (also through
+// XWayland) or a Wayland layer surface, as the desktop's parts say.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -10,12 +11,12 @@
 #include <optional>
 
 #include "app_config.hpp"
+#include "desktop_parts.hpp"
 #include "gnome_overlay.hpp"
 #include "kwin_cursor.hpp"
 #include "main_thread.hpp"
 #include "overlay_hiding.hpp"
 #include "overlay_window.hpp"
-#include "session/overlay_host.hpp"
 #include "shell/shell.hpp"
 #include "status_menu.hpp"
 
@@ -23,7 +24,7 @@ namespace petalune::gtk {
 
 class GtkShell final : public Shell {
  public:
-  GtkShell(const AppConfig& config, const session::SessionFacts& session);
+  GtkShell(const AppConfig& config, const DesktopParts& parts);
   ~GtkShell() override;
 
   int run(ReadyHandler on_ready) override;
@@ -60,20 +61,21 @@ class GtkShell final : public Shell {
  private:
   Status create_windows();
   Result<std::filesystem::path> icon_file_for(const RgbaImage& icon);
+  // Main thread: the pointer in the compositor's logical pixels.
+  Result<LogicalPoint> logical_pointer();
 
-  // What the desktop offered at start, and how the overlay is put on it,
-  // chosen from that before GTK opened it.
-  const session::SessionFacts session_;
-  const session::OverlayChoice overlay_;
+  // The overlay's parts on this desktop, chosen before GTK opened it.
+  const DesktopParts& parts_;
   const AppConfig& config_;
   MainThread main_thread_;
   WebKitWebContext* web_context_ = nullptr;
   std::shared_ptr<OverlayWindow> main_window_;
   std::unique_ptr<OverlayHiding> hiding_;
-  // Layer-shell mode under KWin: the pointer as KWin reports it. Other
-  // Wayland compositors tell a client nothing of the pointer.
+  // The pointer as KWin reports it, where the parts ask KWin; none where
+  // no KWin answers.
   std::unique_ptr<KwinCursor> kwin_cursor_;
-  // GNOME only: hands the overlay to Petalune's GNOME Shell extension.
+  // Where the parts use it: hands the overlay to Petalune's GNOME Shell
+  // extension.
   std::unique_ptr<GnomeOverlay> gnome_overlay_;
   StatusMenu status_menu_;
   WebViewObserver web_view_observer_;
@@ -84,8 +86,8 @@ class GtkShell final : public Shell {
   std::optional<std::filesystem::path> written_icon_;
 };
 
-// Opens the X11 display and builds the shell; an error when there is no
-// display to open.
+// Chooses the desktop's parts, opens the display they need (X11 or Wayland)
+// and builds the shell; an error when there is no display to open.
 Result<std::unique_ptr<Shell>> build_gtk_shell(const AppConfig& config);
 // The same, keeping the concrete type (for builds that add observers).
 Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config);

@@ -67,4 +67,18 @@ Status MainThread::run_and_wait(std::function<void()> request) {
   return success();
 }
 
+void MainThread::post(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto* posted = new std::function<void()>(std::move(task));
+  auto run = [](gpointer data) -> gboolean {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+  };
+  auto release = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
+  if (delay.count() <= 0) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run, posted, release);
+  } else {
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run, posted, release);
+  }
+}
+
 }  // namespace petalune::gtk

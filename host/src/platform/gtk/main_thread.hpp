@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <type_traits>
@@ -30,6 +31,10 @@ class MainThread {
   auto call(Fn fn) -> std::invoke_result_t<Fn> {
     return call_on_main_thread(*this, std::move(fn));
   }
+
+  // Any thread: runs task on the main thread after delay without waiting for
+  // it. Zero delay goes to the idle queue, which keeps the order of posting.
+  static void post(std::chrono::milliseconds delay, std::function<void()> task);
 
  private:
   std::thread::id id_;

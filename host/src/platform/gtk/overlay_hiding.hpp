@@ -11,7 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/hide_reasons.hpp"
+#include "hide_reasons.hpp"
+#include "desktop_parts.hpp"
 #include "fullscreen_watch.hpp"
 #include "screen_blank_watch.hpp"
 #include "screen_lock_watch.hpp"
@@ -25,9 +26,10 @@ class OverlayHiding {
   using Changed = std::function<void(bool shown)>;
 
   // Main thread, once the overlay is made; it must outlive this object.
-  // catches_clicks: the overlay starts hidden until set(kCatchesClicks,
-  // false) says something now lets clicks through it.
-  OverlayHiding(GtkWidget* overlay, bool catches_clicks, Changed changed);
+  // sources: the watchers to start. catches_clicks: the overlay starts
+  // hidden until set(kCatchesClicks, false) says something now lets clicks
+  // through it.
+  OverlayHiding(GtkWidget* overlay, HidingSources sources, bool catches_clicks, Changed changed);
   OverlayHiding(const OverlayHiding&) = delete;
   OverlayHiding& operator=(const OverlayHiding&) = delete;
 

@@ -1,6 +1,7 @@
 #include "overlay_window.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -24,7 +25,13 @@ std::shared_ptr<OverlayWindow> OverlayWindow::create(
   window->mailbox_ = bridge::PageMailbox::create(
       *window, [weak = std::weak_ptr<OverlayWindow>(window)](std::chrono::milliseconds delay,
                                                              std::function<void()> task) {
-        post(weak, delay, std::move(task));
+        // Only a weak handle travels, so a late task cannot touch a
+        // destroyed window.
+        MainThread::post(delay, [weak, task = std::move(task)] {
+          if (auto self = weak.lock()) {
+            task();
+          }
+        });
       });
   window->build(config, context, observer);
   return window;
@@ -340,31 +347,6 @@ Result<double> OverlayWindow::scale_factor() {
 
 Status OverlayWindow::send(std::string_view event, std::string_view json_payload) {
   return mailbox_->send(event, json_payload);
-}
-
-void OverlayWindow::post(std::weak_ptr<OverlayWindow> window, std::chrono::milliseconds delay,
-                         std::function<void()> task) {
-  // The task holds only a weak handle, so a late one cannot touch a
-  // destroyed window. Zero delay goes to the idle queue, which keeps the
-  // order of posting.
-  struct Posted {
-    std::weak_ptr<OverlayWindow> window;
-    std::function<void()> task;
-  };
-  auto* posted = new Posted{std::move(window), std::move(task)};
-  auto run = [](gpointer data) -> gboolean {
-    auto* p = static_cast<Posted*>(data);
-    if (auto self = p->window.lock()) {
-      p->task();
-    }
-    return G_SOURCE_REMOVE;
-  };
-  auto release = [](gpointer data) { delete static_cast<Posted*>(data); };
-  if (delay.count() <= 0) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, run, posted, release);
-  } else {
-    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run, posted, release);
-  }
 }
 
 void OverlayWindow::evaluate_script(const std::string& script) {

@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,11 +49,6 @@ class OverlayWindow final : public Window,
   OverlayWindow(MainThread& main_thread, std::string page_uri, bool layer_surface);
   void build(const WindowConfig& config, WebKitWebContext* context,
              const std::function<void(WebKitWebView*)>& observer);
-  // Any thread: runs task on the main thread after delay, unless the window
-  // is gone by then.
-  static void post(std::weak_ptr<OverlayWindow> window, std::chrono::milliseconds delay,
-                   std::function<void()> task);
-
   // What the mailbox asks of the web view.
   void evaluate_script(const std::string& script) override;
   void reload_page() override;

@@ -30,8 +30,8 @@ bool desktop_is(std::string_view wanted) {
 
 }  // namespace
 
-session::SessionFacts probe_session() {
-  session::SessionFacts facts;
+SessionFacts probe_session() {
+  SessionFacts facts;
   facts.x11_display = set("DISPLAY");
   facts.wayland_display = set("WAYLAND_DISPLAY");
   // Only the compositor itself can say whether it offers layer-shell.

@@ -2,10 +2,10 @@
 // display (GTK chooses its backend once, at init).
 #pragma once
 
-#include "session/overlay_host.hpp"
+#include "desktop_parts.hpp"
 
 namespace petalune::gtk {
 
-session::SessionFacts probe_session();
+SessionFacts probe_session();
 
 }  // namespace petalune::gtk

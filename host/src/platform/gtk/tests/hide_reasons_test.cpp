@@ -1,6 +1,6 @@
 // The overlay's reasons to be hidden: it is shown again only when the last
 // one ends, and only the reports that change its visibility ask for a change.
-#include "core/hide_reasons.hpp"
+#include "hide_reasons.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace petalune::testing {
+namespace petalune::gtk {
 namespace {
 
 struct Report {
@@ -76,4 +76,4 @@ TEST(HideReasons, StartsShown) {
 }
 
 }  // namespace
-}  // namespace petalune::testing
+}  // namespace petalune::gtk

@@ -9,7 +9,7 @@
 #include <bitset>
 #include <optional>
 
-namespace petalune {
+namespace petalune::gtk {
 
 enum class HideReason {
   kFullScreenWindow,  // the active window covers the display
@@ -35,4 +35,4 @@ class HideReasons {
   std::bitset<kCount> held_;
 };
 
-}  // namespace petalune
+}  // namespace petalune::gtk

@@ -1,6 +1,6 @@
-#include "core/hide_reasons.hpp"
+#include "hide_reasons.hpp"
 
-namespace petalune {
+namespace petalune::gtk {
 
 std::optional<bool> HideReasons::set(HideReason reason, bool holds) {
   const bool was_shown = shown();
@@ -11,4 +11,4 @@ std::optional<bool> HideReasons::set(HideReason reason, bool holds) {
   return shown();
 }
 
-}  // namespace petalune
+}  // namespace petalune::gtk
