@@ -13,6 +13,22 @@
 
 namespace petalune::gtk {
 
+namespace {
+
+// Any thread: runs task on the main thread after delay, unless the window is
+// gone by then. Only a weak handle travels, so a late task cannot touch a
+// destroyed window.
+void post_while_open(std::weak_ptr<OverlayWindow> window, std::chrono::milliseconds delay,
+                     std::function<void()> task) {
+  MainThread::post(delay, [window = std::move(window), task = std::move(task)] {
+    if (auto open = window.lock()) {
+      task();
+    }
+  });
+}
+
+}  // namespace
+
 OverlayWindow::OverlayWindow(MainThread& main_thread, std::string page_uri, bool layer_surface)
     : main_thread_(main_thread), page_uri_(std::move(page_uri)), layer_surface_(layer_surface) {}
 
@@ -25,13 +41,7 @@ std::shared_ptr<OverlayWindow> OverlayWindow::create(
   window->mailbox_ = bridge::PageMailbox::create(
       *window, [weak = std::weak_ptr<OverlayWindow>(window)](std::chrono::milliseconds delay,
                                                              std::function<void()> task) {
-        // Only a weak handle travels, so a late task cannot touch a
-        // destroyed window.
-        MainThread::post(delay, [weak, task = std::move(task)] {
-          if (auto self = weak.lock()) {
-            task();
-          }
-        });
+        post_while_open(weak, delay, std::move(task));
       });
   window->build(config, context, observer);
   return window;
@@ -275,7 +285,7 @@ void OverlayWindow::displays_changed() {
   }
   displays_change_pending_ = true;
   // Once GDK has read all of the change: it signals monitor by monitor.
-  post(weak_from_this(), std::chrono::milliseconds(0), [this] {
+  post_while_open(weak_from_this(), std::chrono::milliseconds(0), [this] {
     displays_change_pending_ = false;
     if (displays_changed_) {
       displays_changed_();
