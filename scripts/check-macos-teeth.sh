@@ -19,7 +19,7 @@ cases=(
   "page_scheme_handler.mm|s/didReceiveData:content\]/didReceiveData:nil]/|null passed to a callee that requires a non-null argument"
   "navigation_observer.mm|s/didFinishNavigation:(null_unspecified WKNavigation\*)navigation/didFinishNavigation:(NSString*)navigation/|conflicting parameter types"
   "status_menu.mm|s/\[image setTemplate:NO\]/image.template = NO/|expected"
-  "status_menu.mm|s/return MenuId{static_cast/return EntryId{static_cast/|no viable conversion"
+  "status_menu.mm|s/return Error{std::string(kNotUtf8)};/return Error{kNotUtf8};/|no viable conversion"
   "main_queue.mm|s/^    dispatch_async(dispatch_get_main_queue(), block);/&\n    dispatch_release(dispatch_get_main_queue());/|'dispatch_release' is unavailable"
   "overlay_window.mm|s/if (@available(macOS 12.0, \\*))/if (true)/|is only available on macOS 12.0 or newer"
   "macos_shell.mm|s/value = NSApplicationActivationPolicyAccessory;/value = 1;/|assigning to 'NSApplicationActivationPolicy' from incompatible type 'int'"

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // Notes what the settings file holds at the moment of each send, to show that
 // a command saves before it tells the page.
@@ -386,6 +387,21 @@ TEST(Commands, FailedLabelMarkAndSendChangesAreDroppedAndTheCommandGoesOn) {
       ElementsAre("shell.set_label night 夜桜背景を隠す", "shell.set_label night 夜桜背景を表示"));
 }
 
+// A menu entry is its row in the layout and its command: an enabled row
+// whose command was forgotten would do nothing when chosen.
+TEST(Commands, EveryEnabledEntryOfTheMenuHasACommand) {
+  for (const MenuRow& row : kMenuLayout) {
+    if (row.kind == MenuEntryKind::separator || !row.enabled)
+      continue;
+    TrayCommands tray(std::nullopt);
+    try {
+      tray.shell.click(row.id);
+    } catch (const ExitCalled&) {
+    }
+    EXPECT_THAT(tray.shell.log.entries(), Not(IsEmpty())) << row.id << " does nothing";
+  }
+}
+
 class UnknownId : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(UnknownId, DoesNothing) {
@@ -455,18 +471,11 @@ TEST(Commands, QuitEndsTheProcessAtOnceWithStatusZeroAndSavesNothing) {
 
 // ---- The lock of the control state ----
 
-// Handles of the nine entries the handler changes, made directly on the fake.
+// The handler's context over the default menu, made directly on the fake.
 MenuContext context_for(FakeShell& shell, std::optional<fs::path> path,
                         std::shared_ptr<TrayState> state) {
-  MenuContext context{
-      .shell = &shell, .settings_path = std::move(path), .state = std::move(state), .entries = {}};
-  context.entries.pause = *shell.create_item("pause", "停止", true);
-  context.entries.night = *shell.create_item("night", "夜桜背景を表示", true);
-  for (std::size_t i = 0; i < kModeIds.size(); ++i)
-    context.entries.modes[i] = *shell.create_check_item(kModeIds[i], kModeIds[i], i == 0);
-  for (std::size_t i = 0; i < kFocusIds.size(); ++i)
-    context.entries.focuses[i] = *shell.create_check_item(kFocusIds[i], kFocusIds[i], i == 1);
-  return context;
+  EXPECT_TRUE(shell.create_menu(initial_menu(AppSettings{})));
+  return {.shell = &shell, .settings_path = std::move(path), .state = std::move(state)};
 }
 
 // Notes at each send whether another thread could have taken the state's lock.

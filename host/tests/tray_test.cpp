@@ -26,7 +26,7 @@ namespace petalune::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = FakeShell::Entry::Kind;
+using Kind = MenuEntryKind;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -100,7 +100,7 @@ std::vector<FakeShell::Entry> built_menu(const std::optional<std::string>& store
   if (stored)
     write_file(settings_file(folder.path()), *stored);
   EXPECT_TRUE(create_tray(shell));
-  return shell.appended_entries();
+  return shell.menu();
 }
 
 class MenuFromStoredSettings : public ::testing::TestWithParam<StoredCase> {};
@@ -116,7 +116,7 @@ TEST_P(MenuFromStoredSettings, BuildsAllEntriesInOrderWithTheStoredChoicesMarked
 
   ASSERT_TRUE(create_tray(shell));
 
-  const std::vector<FakeShell::Entry> menu = shell.appended_entries();
+  const std::vector<FakeShell::Entry> menu = shell.menu();
   const std::vector<ExpectedEntry> expected = expected_menu(c);
   ASSERT_EQ(menu.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -216,10 +216,9 @@ TEST(Tray, ShowsTheStatusItemWithItsMenuIconAndTooltipThenInstallsTheHandler) {
   EXPECT_EQ(shell.status_item()->tooltip, "Petalune by Quennor - Thimbrel");
   EXPECT_EQ(shell.status_item()->icon.width, 1u);
   EXPECT_THAT(shell.decoded, ElementsAre(folder.path() / "resources" / "icons" / "icon.png"));
-  // The status item shows the menu that was made and filled.
-  const auto menus = shell.log.matching("shell.create_menu");
-  EXPECT_EQ(menus.size(), 1u);
-  EXPECT_EQ(shell.status_item()->menu, (MenuId{1}));
+  // The status item shows the menu, made once (the fake shows no status
+  // item without one).
+  EXPECT_EQ(shell.log.matching("shell.create_menu").size(), 1u);
   EXPECT_TRUE(shell.menu_handler());
   // The handler is installed last, after the status item exists.
   EXPECT_EQ(shell.log.entries().back(), "shell.set_menu_handler");
@@ -351,12 +350,6 @@ INSTANTIATE_TEST_SUITE_P(
     Tray, TrayFailure,
     ::testing::Values(
         FailureCase{"Menu", "create_menu", false, false, false, "create_menu failed", false},
-        FailureCase{"Item", "create_item", false, false, false, "create_item failed", false},
-        FailureCase{"CheckItem", "create_check_item", false, false, false,
-                    "create_check_item failed", false},
-        FailureCase{"Separator", "create_separator", false, false, false, "create_separator failed",
-                    false},
-        FailureCase{"Append", "append", false, false, false, "append failed", false},
         FailureCase{"ResourceFolder", "", true, false, false, "no resource folder", false},
         FailureCase{"ExecutablePath", "", false, true, false, "no executable path", false},
         FailureCase{"Decode", "decode_png", false, false, false, "decode_png failed", false},

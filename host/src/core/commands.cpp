@@ -15,10 +15,10 @@ namespace {
 // mark is set explicitly, so choosing the marked entry again keeps it marked
 // even where the platform toggled it on the click.
 template <std::size_t N>
-void mark_choice(Shell& shell, const std::array<EntryId, N>& handles,
-                 const std::array<ChoiceEntry, N>& entries, std::string_view chosen) {
-  for (std::size_t i = 0; i < N; ++i)
-    ignore(shell.set_checked(handles[i], entries[i].value == chosen));
+void mark_choice(Shell& shell, const std::array<ChoiceEntry, N>& entries,
+                 std::string_view chosen) {
+  for (const ChoiceEntry& entry : entries)
+    ignore(shell.set_checked(entry.id, entry.value == chosen));
 }
 
 // The frame of every state command: the lock is held for the whole command so
@@ -48,7 +48,7 @@ std::shared_ptr<Window> overlay(const MenuContext& context) {
 void toggle_pause(const MenuContext& context) {
   run_state_command(context, [&](TrayState& state) {
     state.paused = !state.paused;
-    ignore(context.shell->set_label(context.entries.pause, pause_label(state.paused)));
+    ignore(context.shell->set_label(kPauseId, pause_label(state.paused)));
     // The pause state is never stored: every run starts unpaused.
     if (auto window = overlay(context))
       ignore(send_paused(*window, state.paused));
@@ -58,7 +58,7 @@ void toggle_pause(const MenuContext& context) {
 void toggle_night(const MenuContext& context) {
   run_state_command(context, [&](TrayState& state) {
     state.settings.night = !state.settings.night;
-    ignore(context.shell->set_label(context.entries.night, night_label(state.settings.night)));
+    ignore(context.shell->set_label(kNightId, night_label(state.settings.night)));
     save_settings(context.settings_path, state.settings);
     if (auto window = overlay(context))
       ignore(window->send(kNightChanged, bool_payload(state.settings.night)));
@@ -68,7 +68,7 @@ void toggle_night(const MenuContext& context) {
 void choose_mode(const MenuContext& context, std::string_view mode) {
   run_state_command(context, [&](TrayState& state) {
     state.settings.mode = std::string(mode);
-    mark_choice(*context.shell, context.entries.modes, kModeEntries, mode);
+    mark_choice(*context.shell, kModeEntries, mode);
     save_settings(context.settings_path, state.settings);
     if (auto window = overlay(context))
       ignore(window->send(kModeChanged, string_payload(state.settings.mode)));
@@ -78,7 +78,7 @@ void choose_mode(const MenuContext& context, std::string_view mode) {
 void choose_focus(const MenuContext& context, std::string_view focus) {
   run_state_command(context, [&](TrayState& state) {
     state.settings.focus = std::string(focus);
-    mark_choice(*context.shell, context.entries.focuses, kFocusEntries, focus);
+    mark_choice(*context.shell, kFocusEntries, focus);
     save_settings(context.settings_path, state.settings);
     if (auto window = overlay(context))
       ignore(window->send(kFocusChanged, string_payload(state.settings.focus)));
@@ -92,10 +92,10 @@ void reset(const MenuContext& context) {
     state.paused = false;
     state.settings = AppSettings{};
     Shell& shell = *context.shell;
-    ignore(shell.set_label(context.entries.pause, pause_label(false)));
-    ignore(shell.set_label(context.entries.night, night_label(false)));
-    mark_choice(shell, context.entries.modes, kModeEntries, state.settings.mode);
-    mark_choice(shell, context.entries.focuses, kFocusEntries, state.settings.focus);
+    ignore(shell.set_label(kPauseId, pause_label(false)));
+    ignore(shell.set_label(kNightId, night_label(false)));
+    mark_choice(shell, kModeEntries, state.settings.mode);
+    mark_choice(shell, kFocusEntries, state.settings.focus);
     save_settings(context.settings_path, state.settings);
     if (auto window = overlay(context)) {
       ignore(send_paused(*window, false));

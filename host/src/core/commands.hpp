@@ -1,7 +1,6 @@
 // The menu-event handler: what each entry of the status menu does.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,15 +12,6 @@
 
 namespace petalune {
 
-// Handles of the entries whose label or check mark follows the state; the
-// mode and focus handles are in the order of kModeEntries and kFocusEntries.
-struct MenuHandles {
-  EntryId pause;
-  EntryId night;
-  std::array<EntryId, kModes.size()> modes;
-  std::array<EntryId, kFocuses.size()> focuses;
-};
-
 // Everything the handler works on, handed over by create_tray.
 struct MenuContext {
   // The shell lives until the process ends.
@@ -29,10 +19,10 @@ struct MenuContext {
   // Kept from start-up; none means nothing is ever written.
   std::optional<std::filesystem::path> settings_path;
   std::shared_ptr<TrayState> state;
-  MenuHandles entries;
 };
 
-// Runs the command of the entry with this id; an unknown id does nothing.
+// Runs the command of the entry with this id (core/menu_layout.hpp); an
+// unknown id does nothing.
 // Called on the main thread, one event at a time.
 void handle_menu_event(const MenuContext& context, std::string_view id);
 

@@ -1,6 +1,7 @@
 // The status menu as data: every entry top to bottom, the labels that follow
 // the state, and the values the mode and focus entries select (from the
-// tables in core/choices.hpp).
+// tables in core/choices.hpp). The shell shows these rows and names each
+// entry by its id; the commands (core/commands.cpp) act on those ids.
 #pragma once
 
 #include <array>
@@ -8,10 +9,9 @@
 
 #include "core/choices.hpp"
 #include "core/settings.hpp"
+#include "shell/menu_entry.hpp"
 
 namespace petalune {
-
-enum class MenuEntryKind { item, check, separator };
 
 // Which choice a check entry belongs to; none for items and separators.
 enum class CheckGroup { none, mode, focus };
@@ -113,17 +113,10 @@ constexpr MenuRow choice(CheckGroup group, const ChoiceEntry& entry) {
   return {MenuEntryKind::check, entry.id, entry.label, true, group, entry.value};
 }
 
-// The entries around the modes and strengths.
-inline constexpr std::size_t kFixedRows = 15;
-
 // The whole menu, top to bottom: a check entry for every mode and strength,
-// in their tables' order, between fixed entries.
-template <std::size_t M, std::size_t F>
-constexpr std::array<MenuRow, kFixedRows + M + F> layout(
-    const std::array<ChoiceEntry, M>& modes, const std::array<ChoiceEntry, F>& focuses) {
-  std::array<MenuRow, kFixedRows + M + F> rows{};
-  std::size_t next = 0;
-  auto add = [&](const MenuRow& row) { rows.at(next++) = row; };
+// in their tables' order, between fixed entries. Hands each row to add.
+template <class Add>
+constexpr void each_row(Add&& add) {
   add(heading("brand", "Quennor - Thimbrel"));
   add(separator());
   add(heading("controls_label", "操作"));
@@ -131,11 +124,11 @@ constexpr std::array<MenuRow, kFixedRows + M + F> layout(
   add(item(kNightId, kShowNightLabel));
   add(separator());
   add(heading("mode_label", "モードを選択"));
-  for (const ChoiceEntry& mode : modes)
+  for (const ChoiceEntry& mode : kModeEntries)
     add(choice(CheckGroup::mode, mode));
   add(separator());
   add(heading("focus_label", "演出の強さ"));
-  for (const ChoiceEntry& focus : focuses)
+  for (const ChoiceEntry& focus : kFocusEntries)
     add(choice(CheckGroup::focus, focus));
   add(separator());
   add(item(kResetId, "設定を初期化"));
@@ -143,8 +136,18 @@ constexpr std::array<MenuRow, kFixedRows + M + F> layout(
   add(item(kAboutId, "このアプリについて"));
   add(separator());
   add(item(kQuitId, "終了"));
-  if (next != rows.size())
-    throw "kFixedRows does not count the fixed entries";
+}
+
+constexpr std::size_t row_count() {
+  std::size_t count = 0;
+  each_row([&](const MenuRow&) { ++count; });
+  return count;
+}
+
+constexpr std::array<MenuRow, row_count()> layout() {
+  std::array<MenuRow, row_count()> rows{};
+  std::size_t next = 0;
+  each_row([&](const MenuRow& row) { rows[next++] = row; });
   return rows;
 }
 
@@ -162,13 +165,12 @@ constexpr bool ids_are_unique(const std::array<MenuRow, N>& rows) {
 }
 }  // namespace menu_rows
 
-inline constexpr auto kMenuLayout = menu_rows::layout(kModeEntries, kFocusEntries);
+inline constexpr auto kMenuLayout = menu_rows::layout();
 static_assert(menu_rows::ids_are_unique(kMenuLayout));
 
-// The label an entry shows when the menu is built from the loaded settings.
-// Every run starts unpaused, so "pause" always starts with its plain label.
-std::string_view initial_label(const MenuRow& row, const AppSettings& settings);
-// Whether a check entry starts marked: it selects the loaded mode or focus.
-bool initially_checked(const MenuRow& row, const AppSettings& settings);
+// The menu as the shell first shows it, from the loaded settings: the
+// stored mode and focus marked, night's label following the setting, and
+// pause's plain label, since every run starts unpaused.
+std::array<MenuEntry, kMenuLayout.size()> initial_menu(const AppSettings& settings);
 
 }  // namespace petalune

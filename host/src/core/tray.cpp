@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <thread>
-#include <vector>
 
 #include "core/commands.hpp"
 #include "core/detached_thread.hpp"
@@ -19,53 +18,6 @@ namespace {
 // The page subscribes to its events while it loads; the delay gives it time
 // to do so before the stored settings arrive.
 constexpr std::chrono::milliseconds kStartupSendDelay{180};
-
-Result<EntryId> create_entry(Shell& shell, const MenuRow& row, const AppSettings& settings) {
-  switch (row.kind) {
-    case MenuEntryKind::item:
-      return shell.create_item(row.id, initial_label(row, settings), row.enabled);
-    case MenuEntryKind::check:
-      return shell.create_check_item(row.id, row.label, initially_checked(row, settings));
-    case MenuEntryKind::separator:
-      break;
-  }
-  return shell.create_separator();
-}
-
-template <std::size_t N>
-void keep_choice_handle(std::array<EntryId, N>& handles, const std::array<ChoiceEntry, N>& entries,
-                        std::string_view id, EntryId entry) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (entries[i].id == id)
-      handles[i] = entry;
-  }
-}
-
-// Makes every entry of the layout, then appends them all in order, and keeps
-// the handles of the entries whose label or mark follows the state.
-Result<MenuHandles> build_menu(Shell& shell, MenuId menu, const AppSettings& settings) {
-  std::vector<EntryId> made;
-  MenuHandles handles;
-  for (const MenuRow& row : kMenuLayout) {
-    Result<EntryId> entry = create_entry(shell, row, settings);
-    if (!entry)
-      return entry.error();
-    made.push_back(*entry);
-    if (row.id == kPauseId)
-      handles.pause = *entry;
-    else if (row.id == kNightId)
-      handles.night = *entry;
-    else if (row.group == CheckGroup::mode)
-      keep_choice_handle(handles.modes, kModeEntries, row.id, *entry);
-    else if (row.group == CheckGroup::focus)
-      keep_choice_handle(handles.focuses, kFocusEntries, row.id, *entry);
-  }
-  for (EntryId entry : made) {
-    if (Status appended = shell.append(menu, entry); !appended)
-      return appended.error();
-  }
-  return handles;
-}
 
 Result<RgbaImage> load_icon(Shell& shell) {
   Result<std::filesystem::path> resources = shell.resource_dir();
@@ -92,23 +44,18 @@ void send_loaded_settings_later(std::shared_ptr<Window> window, AppSettings load
 }  // namespace
 
 Status create_tray(Shell& shell, const ActionSource& actions) {
-  Result<MenuId> menu = shell.create_menu();
-  if (!menu)
-    return menu.error();
-
   // The path is computed once and kept for every later save.
   std::optional<std::filesystem::path> path = settings_path(shell);
   AppSettings loaded = load_settings(path);
 
-  Result<MenuHandles> handles = build_menu(shell, *menu, loaded);
-  if (!handles)
-    return handles.error();
+  if (Status made = shell.create_menu(initial_menu(loaded)); !made)
+    return made;
 
   Result<RgbaImage> icon = load_icon(shell);
   if (!icon)
     return icon.error();
 
-  if (Status shown = shell.create_status_item(*menu, *icon, kTrayTooltip); !shown)
+  if (Status shown = shell.create_status_item(*icon, kTrayTooltip); !shown)
     return shown;
 
   auto state = std::make_shared<TrayState>();
@@ -118,7 +65,6 @@ Status create_tray(Shell& shell, const ActionSource& actions) {
       .shell = &shell,
       .settings_path = std::move(path),
       .state = std::move(state),
-      .entries = *handles,
   };
   // Actions share the menu's context, and with it its state and lock: an
   // action is one more click on the entry. They are taken only once the page

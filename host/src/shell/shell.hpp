@@ -13,11 +13,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app_config.hpp"
+#include "shell/menu_entry.hpp"
 #include "shell/result.hpp"
 
 namespace petalune {
@@ -64,16 +66,6 @@ struct AboutBox {
   std::string title;
   std::vector<std::string> message_lines;
   std::string button;
-};
-
-// Opaque handles that the shell gives out for menus and their entries.
-struct MenuId {
-  std::uint32_t value = 0;
-  bool operator==(const MenuId&) const = default;
-};
-struct EntryId {
-  std::uint32_t value = 0;
-  bool operator==(const EntryId&) const = default;
 };
 
 // The overlay window with its web view. A handle may be shared with other
@@ -138,20 +130,16 @@ class Shell {
 
   // ---- Menus and the status item ----
 
-  virtual Result<MenuId> create_menu() = 0;
-  virtual Result<EntryId> create_item(std::string_view id, std::string_view label,
-                                      bool enabled) = 0;
-  // Check entries are always enabled.
-  virtual Result<EntryId> create_check_item(std::string_view id, std::string_view label,
-                                            bool checked) = 0;
-  virtual Result<EntryId> create_separator() = 0;
-  virtual Status append(MenuId menu, EntryId entry) = 0;
-  // Changes show at once.
-  virtual Status set_label(EntryId entry, std::string_view label) = 0;
-  virtual Status set_checked(EntryId entry, bool checked) = 0;
-  // Shows the status item with its icon (in its own colours), tooltip and menu.
-  virtual Status create_status_item(MenuId menu, const RgbaImage& icon,
-                                    std::string_view tooltip) = 0;
+  // Makes the status menu, once: these entries, top to bottom. From then on
+  // an entry is named by its id.
+  virtual Status create_menu(std::span<const MenuEntry> entries) = 0;
+  // Changes show at once. An error for an id the menu has no such entry for
+  // (set_checked: no check entry).
+  virtual Status set_label(std::string_view id, std::string_view label) = 0;
+  virtual Status set_checked(std::string_view id, bool checked) = 0;
+  // Shows the status item with its icon (in its own colours), tooltip and
+  // the menu; an error when there is no menu yet.
+  virtual Status create_status_item(const RgbaImage& icon, std::string_view tooltip) = 0;
   // Every activation of any menu entry calls handler on the main thread with
   // the entry's id. Disabled entries never fire.
   using MenuHandler = std::function<void(std::string_view id)>;

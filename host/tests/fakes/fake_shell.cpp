@@ -14,6 +14,16 @@ std::string flag(bool value) {
   return value ? "true" : "false";
 }
 
+// The entry of the menu with this id (separators have none), or nullptr.
+template <class Menu>
+auto find_entry(Menu& menu, std::string_view id) -> decltype(&menu.front()) {
+  for (auto& entry : menu) {
+    if (entry.kind != MenuEntryKind::separator && entry.id == id)
+      return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- CallLog ----
@@ -173,68 +183,49 @@ Result<CursorPosition> FakeShell::cursor_position() {
   return cursor;
 }
 
-Result<MenuId> FakeShell::create_menu() {
+Status FakeShell::create_menu(std::span<const MenuEntry> entries) {
   log.add("shell.create_menu");
   if (auto s = fail_if("create_menu"); !s)
-    return s.error();
-  return MenuId{next_menu_++};
-}
-
-Result<EntryId> FakeShell::create_item(std::string_view id, std::string_view label, bool enabled) {
-  log.add("shell.create_item " + std::string(id) + " " + std::string(label) + " " + flag(enabled));
-  if (auto s = fail_if("create_item"); !s)
-    return s.error();
-  entries_.push_back({Entry::Kind::item, std::string(id), std::string(label), enabled, false});
-  return EntryId{static_cast<std::uint32_t>(entries_.size() - 1)};
-}
-
-Result<EntryId> FakeShell::create_check_item(std::string_view id, std::string_view label,
-                                             bool checked) {
-  log.add("shell.create_check_item " + std::string(id) + " " + std::string(label) + " " +
-          flag(checked));
-  if (auto s = fail_if("create_check_item"); !s)
-    return s.error();
-  entries_.push_back({Entry::Kind::check, std::string(id), std::string(label), true, checked});
-  return EntryId{static_cast<std::uint32_t>(entries_.size() - 1)};
-}
-
-Result<EntryId> FakeShell::create_separator() {
-  log.add("shell.create_separator");
-  if (auto s = fail_if("create_separator"); !s)
-    return s.error();
-  entries_.push_back({Entry::Kind::separator, "", "", true, false});
-  return EntryId{static_cast<std::uint32_t>(entries_.size() - 1)};
-}
-
-Status FakeShell::append(MenuId menu, EntryId entry) {
-  log.add("shell.append " + std::to_string(entry.value));
-  if (auto s = fail_if("append"); !s)
     return s;
-  appended_.emplace_back(menu, entry);
+  if (menu_made_)
+    return Error{"the menu exists already"};
+  menu_made_ = true;
+  for (const MenuEntry& e : entries) {
+    menu_.push_back(
+        {e.kind, std::string(e.id), std::string(e.label), e.enabled, e.checked});
+  }
   return success();
 }
 
-Status FakeShell::set_label(EntryId entry, std::string_view label) {
-  log.add("shell.set_label " + entries_.at(entry.value).id + " " + std::string(label));
+Status FakeShell::set_label(std::string_view id, std::string_view label) {
+  log.add("shell.set_label " + std::string(id) + " " + std::string(label));
   if (auto s = fail_if("set_label"); !s)
     return s;
-  entries_.at(entry.value).label = std::string(label);
+  Entry* entry = find_entry(menu_, id);
+  if (entry == nullptr)
+    return Error{"no such entry: " + std::string(id)};
+  entry->label = std::string(label);
   return success();
 }
 
-Status FakeShell::set_checked(EntryId entry, bool checked) {
-  log.add("shell.set_checked " + entries_.at(entry.value).id + " " + flag(checked));
+Status FakeShell::set_checked(std::string_view id, bool checked) {
+  log.add("shell.set_checked " + std::string(id) + " " + flag(checked));
   if (auto s = fail_if("set_checked"); !s)
     return s;
-  entries_.at(entry.value).checked = checked;
+  Entry* entry = find_entry(menu_, id);
+  if (entry == nullptr || entry->kind != MenuEntryKind::check)
+    return Error{"no such check entry: " + std::string(id)};
+  entry->checked = checked;
   return success();
 }
 
-Status FakeShell::create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) {
+Status FakeShell::create_status_item(const RgbaImage& icon, std::string_view tooltip) {
   log.add("shell.create_status_item " + std::string(tooltip));
   if (auto s = fail_if("create_status_item"); !s)
     return s;
-  status_item_ = StatusItem{menu, icon, std::string(tooltip)};
+  if (!menu_made_)
+    return Error{"no menu for the status item"};
+  status_item_ = StatusItem{icon, std::string(tooltip)};
   return success();
 }
 
@@ -287,18 +278,7 @@ void FakeShell::exit(int code) {
 }
 
 const FakeShell::Entry* FakeShell::entry_by_id(std::string_view id) const {
-  for (const auto& e : entries_) {
-    if (e.kind != Entry::Kind::separator && e.id == id)
-      return &e;
-  }
-  return nullptr;
-}
-
-std::vector<FakeShell::Entry> FakeShell::appended_entries() const {
-  std::vector<Entry> result;
-  for (const auto& [menu, entry] : appended_)
-    result.push_back(entries_.at(entry.value));
-  return result;
+  return find_entry(menu_, id);
 }
 
 void FakeShell::click(std::string_view id) {

@@ -97,15 +97,10 @@ class FakeShell : public Shell {
   Status set_activation_policy(ActivationPolicy policy) override;
   std::shared_ptr<Window> window(std::string_view label) override;
   Result<CursorPosition> cursor_position() override;
-  Result<MenuId> create_menu() override;
-  Result<EntryId> create_item(std::string_view id, std::string_view label, bool enabled) override;
-  Result<EntryId> create_check_item(std::string_view id, std::string_view label,
-                                    bool checked) override;
-  Result<EntryId> create_separator() override;
-  Status append(MenuId menu, EntryId entry) override;
-  Status set_label(EntryId entry, std::string_view label) override;
-  Status set_checked(EntryId entry, bool checked) override;
-  Status create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) override;
+  Status create_menu(std::span<const MenuEntry> entries) override;
+  Status set_label(std::string_view id, std::string_view label) override;
+  Status set_checked(std::string_view id, bool checked) override;
+  Status create_status_item(const RgbaImage& icon, std::string_view tooltip) override;
   void set_menu_handler(MenuHandler handler) override;
   Result<RgbaImage> decode_png(const std::filesystem::path& path) override;
   Result<std::filesystem::path> resource_dir() override;
@@ -139,20 +134,18 @@ class FakeShell : public Shell {
   // When set, run_on_main_thread answers this error without running the request.
   bool main_loop_gone = false;
 
-  // The menu as built: entries in the order appended to any menu.
+  // The menu as made, top to bottom, with every change since.
   struct Entry {
-    enum class Kind { item, check, separator } kind;
+    MenuEntryKind kind;
     std::string id;
     std::string label;
     bool enabled = true;
     bool checked = false;
   };
-  const Entry& entry(EntryId id) const { return entries_.at(id.value); }
+  const std::vector<Entry>& menu() const { return menu_; }
   const Entry* entry_by_id(std::string_view id) const;
-  std::vector<Entry> appended_entries() const;
   bool has_status_item() const { return status_item_.has_value(); }
   struct StatusItem {
-    MenuId menu;
     RgbaImage icon;
     std::string tooltip;
   };
@@ -173,9 +166,8 @@ class FakeShell : public Shell {
  private:
   Status fail_if(const char* operation);
 
-  std::vector<Entry> entries_;
-  std::vector<std::pair<MenuId, EntryId>> appended_;
-  std::uint32_t next_menu_ = 1;
+  bool menu_made_ = false;
+  std::vector<Entry> menu_;
   std::optional<StatusItem> status_item_;
   MenuHandler handler_;
   std::mutex main_mutex_;  // serialises "main thread" work across threads

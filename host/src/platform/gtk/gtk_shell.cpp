@@ -206,41 +206,24 @@ Result<LogicalPoint> GtkShell::logical_pointer() {
 
 // ---- Menus and the status item ----
 
-Result<MenuId> GtkShell::create_menu() {
-  return status_menu_.create_menu();
+Status GtkShell::create_menu(std::span<const MenuEntry> entries) {
+  return status_menu_.create_menu(entries);
 }
 
-Result<EntryId> GtkShell::create_item(std::string_view id, std::string_view label, bool enabled) {
-  return status_menu_.create_item(id, label, enabled);
+Status GtkShell::set_label(std::string_view id, std::string_view label) {
+  return status_menu_.set_label(id, label);
 }
 
-Result<EntryId> GtkShell::create_check_item(std::string_view id, std::string_view label,
-                                            bool checked) {
-  return status_menu_.create_check_item(id, label, checked);
+Status GtkShell::set_checked(std::string_view id, bool checked) {
+  return status_menu_.set_checked(id, checked);
 }
 
-Result<EntryId> GtkShell::create_separator() {
-  return status_menu_.create_separator();
-}
-
-Status GtkShell::append(MenuId menu, EntryId entry) {
-  return status_menu_.append(menu, entry);
-}
-
-Status GtkShell::set_label(EntryId entry, std::string_view label) {
-  return status_menu_.set_label(entry, label);
-}
-
-Status GtkShell::set_checked(EntryId entry, bool checked) {
-  return status_menu_.set_checked(entry, checked);
-}
-
-Status GtkShell::create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) {
+Status GtkShell::create_status_item(const RgbaImage& icon, std::string_view tooltip) {
   Result<std::filesystem::path> file = icon_file_for(icon);
   if (!file) {
     return file.error();
   }
-  return status_menu_.create_status_item(menu, *file, tooltip);
+  return status_menu_.create_status_item(*file, tooltip);
 }
 
 Result<std::filesystem::path> GtkShell::icon_file_for(const RgbaImage& icon) {

@@ -33,15 +33,10 @@ class GtkShell final : public Shell {
   std::shared_ptr<Window> window(std::string_view label) override;
   Result<CursorPosition> cursor_position() override;
 
-  Result<MenuId> create_menu() override;
-  Result<EntryId> create_item(std::string_view id, std::string_view label, bool enabled) override;
-  Result<EntryId> create_check_item(std::string_view id, std::string_view label,
-                                    bool checked) override;
-  Result<EntryId> create_separator() override;
-  Status append(MenuId menu, EntryId entry) override;
-  Status set_label(EntryId entry, std::string_view label) override;
-  Status set_checked(EntryId entry, bool checked) override;
-  Status create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) override;
+  Status create_menu(std::span<const MenuEntry> entries) override;
+  Status set_label(std::string_view id, std::string_view label) override;
+  Status set_checked(std::string_view id, bool checked) override;
+  Status create_status_item(const RgbaImage& icon, std::string_view tooltip) override;
   void set_menu_handler(MenuHandler handler) override;
 
   Result<RgbaImage> decode_png(const std::filesystem::path& path) override;

@@ -13,14 +13,26 @@ std::string text(std::string_view view) {
   return std::string(view);
 }
 
+GtkWidget* new_entry_widget(const MenuEntry& entry) {
+  switch (entry.kind) {
+    case MenuEntryKind::item:
+      return gtk_menu_item_new_with_label(text(entry.label).c_str());
+    case MenuEntryKind::check: {
+      GtkWidget* item = gtk_check_menu_item_new_with_label(text(entry.label).c_str());
+      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
+      return item;
+    }
+    case MenuEntryKind::separator:
+      break;
+  }
+  return gtk_separator_menu_item_new();
+}
+
 }  // namespace
 
 StatusMenu::~StatusMenu() {
-  for (GtkWidget* widget : entries_) {
-    g_object_unref(widget);
-  }
-  for (GtkWidget* widget : menus_) {
-    g_object_unref(widget);
+  if (menu_ != nullptr) {
+    g_object_unref(menu_);
   }
   if (indicator_ != nullptr) {
     g_object_unref(indicator_);
@@ -30,71 +42,54 @@ StatusMenu::~StatusMenu() {
   }
 }
 
-Result<MenuId> StatusMenu::create_menu() {
-  GtkWidget* menu = gtk_menu_new();
-  g_object_ref_sink(menu);
-  menus_.push_back(menu);
-  return MenuId{static_cast<std::uint32_t>(menus_.size())};
-}
-
-EntryId StatusMenu::add_entry(GtkWidget* widget, std::string_view id) {
-  // Held by us as well as by the menu it joins, so handles stay valid.
-  g_object_ref_sink(widget);
-  g_object_set_data_full(G_OBJECT(widget), kEntryIdKey, g_strdup(text(id).c_str()), g_free);
-  gtk_widget_show(widget);
-  entries_.push_back(widget);
-  return EntryId{static_cast<std::uint32_t>(entries_.size())};
-}
-
-Result<EntryId> StatusMenu::create_item(std::string_view id, std::string_view label, bool enabled) {
-  GtkWidget* item = gtk_menu_item_new_with_label(text(label).c_str());
-  gtk_widget_set_sensitive(item, enabled);
-  connect(item, "activate", &StatusMenu::on_activate, this);
-  return add_entry(item, id);
-}
-
-Result<EntryId> StatusMenu::create_check_item(std::string_view id, std::string_view label,
-                                              bool checked) {
-  GtkWidget* item = gtk_check_menu_item_new_with_label(text(label).c_str());
-  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), checked);
-  connect(item, "activate", &StatusMenu::on_activate, this);
-  return add_entry(item, id);
-}
-
-Result<EntryId> StatusMenu::create_separator() {
-  return add_entry(gtk_separator_menu_item_new(), "");
-}
-
-GtkWidget* StatusMenu::entry(EntryId id) const {
-  if (id.value == 0 || id.value > entries_.size()) {
-    return nullptr;
+Status StatusMenu::create_menu(std::span<const MenuEntry> entries) {
+  if (menu_ != nullptr) {
+    return Error{"the menu exists already"};
   }
-  return entries_[id.value - 1];
-}
-
-Status StatusMenu::append(MenuId menu, EntryId entry_id) {
-  GtkWidget* item = entry(entry_id);
-  if (menu.value == 0 || menu.value > menus_.size() || item == nullptr) {
-    return Error{"no such menu or entry"};
+  menu_ = gtk_menu_new();
+  g_object_ref_sink(menu_);
+  for (const MenuEntry& entry : entries) {
+    GtkWidget* widget = new_entry_widget(entry);
+    if (entry.kind != MenuEntryKind::separator) {
+      // Check entries are always enabled.
+      gtk_widget_set_sensitive(widget, entry.kind == MenuEntryKind::check || entry.enabled);
+      g_object_set_data_full(G_OBJECT(widget), kEntryIdKey, g_strdup(text(entry.id).c_str()),
+                             g_free);
+      connect(widget, "activate", &StatusMenu::on_activate, this);
+    }
+    gtk_widget_show(widget);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), widget);
   }
-  if (gtk_widget_get_parent(item) != nullptr) {
-    return Error{"the entry is already in a menu"};
-  }
-  gtk_menu_shell_append(GTK_MENU_SHELL(menus_[menu.value - 1]), item);
   return success();
 }
 
-Status StatusMenu::set_label(EntryId entry_id, std::string_view label) {
-  GtkWidget* item = entry(entry_id);
-  if (item == nullptr || GTK_IS_SEPARATOR_MENU_ITEM(item)) {
+GtkWidget* StatusMenu::entry(std::string_view id) const {
+  if (menu_ == nullptr) {
+    return nullptr;
+  }
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu_));
+  for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
+    const char* entry_id = static_cast<const char*>(g_object_get_data(G_OBJECT(child->data), kEntryIdKey));
+    if (entry_id != nullptr && id == entry_id) {
+      found = GTK_WIDGET(child->data);
+    }
+  }
+  g_list_free(children);
+  return found;
+}
+
+Status StatusMenu::set_label(std::string_view id, std::string_view label) {
+  GtkWidget* item = entry(id);
+  if (item == nullptr) {
     return Error{"no such entry with a label"};
   }
   gtk_menu_item_set_label(GTK_MENU_ITEM(item), text(label).c_str());
   return success();
 }
 
-Status StatusMenu::set_checked(EntryId entry_id, bool checked) {
-  GtkWidget* item = entry(entry_id);
+Status StatusMenu::set_checked(std::string_view id, bool checked) {
+  GtkWidget* item = entry(id);
   if (item == nullptr || !GTK_IS_CHECK_MENU_ITEM(item)) {
     return Error{"no such check entry"};
   }
@@ -106,10 +101,10 @@ Status StatusMenu::set_checked(EntryId entry_id, bool checked) {
   return success();
 }
 
-Status StatusMenu::create_status_item(MenuId menu, const std::filesystem::path& icon_file,
+Status StatusMenu::create_status_item(const std::filesystem::path& icon_file,
                                       std::string_view tooltip) {
-  if (menu.value == 0 || menu.value > menus_.size()) {
-    return Error{"no such menu"};
+  if (menu_ == nullptr) {
+    return Error{"no menu for the status item"};
   }
   if (indicator_ != nullptr) {
     return Error{"the status item exists already"};
@@ -129,7 +124,7 @@ Status StatusMenu::create_status_item(MenuId menu, const std::filesystem::path& 
   // AppIndicator has no tooltip of its own; panels show the title there.
   app_indicator_set_title(indicator_, text(tooltip).c_str());
   app_indicator_set_icon_full(indicator_, icon_file.c_str(), text(tooltip).c_str());
-  app_indicator_set_menu(indicator_, GTK_MENU(menus_[menu.value - 1]));
+  app_indicator_set_menu(indicator_, GTK_MENU(menu_));
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
   report_if_status_item_unseen(indicator_);
   return success();

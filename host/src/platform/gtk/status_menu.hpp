@@ -6,10 +6,9 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <filesystem>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "shell/shell.hpp"
 
@@ -22,26 +21,21 @@ class StatusMenu {
   StatusMenu(const StatusMenu&) = delete;
   StatusMenu& operator=(const StatusMenu&) = delete;
 
-  Result<MenuId> create_menu();
-  Result<EntryId> create_item(std::string_view id, std::string_view label, bool enabled);
-  Result<EntryId> create_check_item(std::string_view id, std::string_view label, bool checked);
-  Result<EntryId> create_separator();
-  Status append(MenuId menu, EntryId entry);
-  Status set_label(EntryId entry, std::string_view label);
-  Status set_checked(EntryId entry, bool checked);
+  // Once: the menu's entries, top to bottom; each keeps its id.
+  Status create_menu(std::span<const MenuEntry> entries);
+  Status set_label(std::string_view id, std::string_view label);
+  Status set_checked(std::string_view id, bool checked);
   // icon_file: a PNG file holding the icon, which the panel loads itself.
-  Status create_status_item(MenuId menu, const std::filesystem::path& icon_file,
-                            std::string_view tooltip);
+  Status create_status_item(const std::filesystem::path& icon_file, std::string_view tooltip);
   void set_handler(Shell::MenuHandler handler) { handler_ = std::move(handler); }
 
  private:
-  GtkWidget* entry(EntryId id) const;
-  EntryId add_entry(GtkWidget* widget, std::string_view id);
+  // The entry with this id (separators have none), or nullptr.
+  GtkWidget* entry(std::string_view id) const;
   static void on_activate(GtkMenuItem* item, gpointer self);
 
   std::string indicator_id_;
-  std::vector<GtkWidget*> menus_;
-  std::vector<GtkWidget*> entries_;
+  GtkWidget* menu_ = nullptr;
   AppIndicator* indicator_ = nullptr;
   // Held for the item's lifetime: the connection AppIndicator also uses.
   GDBusConnection* bus_ = nullptr;

@@ -31,25 +31,17 @@ class MacShell final : public Shell {
   std::shared_ptr<Window> window(std::string_view label) override;
   Result<CursorPosition> cursor_position() override;
 
-  Result<MenuId> create_menu() override { return status_menu_.create_menu(); }
-  Result<EntryId> create_item(std::string_view entry_id, std::string_view label,
-                              bool enabled) override {
-    return status_menu_.create_item(entry_id, label, enabled);
+  Status create_menu(std::span<const MenuEntry> entries) override {
+    return status_menu_.create_menu(entries);
   }
-  Result<EntryId> create_check_item(std::string_view entry_id, std::string_view label,
-                                    bool checked) override {
-    return status_menu_.create_check_item(entry_id, label, checked);
+  Status set_label(std::string_view entry_id, std::string_view label) override {
+    return status_menu_.set_label(entry_id, label);
   }
-  Result<EntryId> create_separator() override { return status_menu_.create_separator(); }
-  Status append(MenuId menu, EntryId entry) override { return status_menu_.append(menu, entry); }
-  Status set_label(EntryId entry, std::string_view label) override {
-    return status_menu_.set_label(entry, label);
+  Status set_checked(std::string_view entry_id, bool checked) override {
+    return status_menu_.set_checked(entry_id, checked);
   }
-  Status set_checked(EntryId entry, bool checked) override {
-    return status_menu_.set_checked(entry, checked);
-  }
-  Status create_status_item(MenuId menu, const RgbaImage& icon, std::string_view tooltip) override {
-    return status_menu_.create_status_item(menu, icon, tooltip);
+  Status create_status_item(const RgbaImage& icon, std::string_view tooltip) override {
+    return status_menu_.create_status_item(icon, tooltip);
   }
   void set_menu_handler(MenuHandler handler) override {
     status_menu_.set_handler(std::move(handler));

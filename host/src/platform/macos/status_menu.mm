@@ -34,12 +34,12 @@ constexpr std::string_view kNotUtf8 = "the text is not valid UTF-8";
 // The status bar draws icons of 16 to 18 points in its 22-point height.
 constexpr CGFloat kIconMargin = 4;
 
+// Marks check entries, whose state set_checked may change.
+constexpr NSInteger kCheckEntryTag = 1;
+
 }  // namespace
 
-StatusMenu::StatusMenu()
-    : menus_([NSMutableArray array]),
-      entries_([NSMutableArray array]),
-      target_([[PetaluneMenuTarget alloc] init]) {
+StatusMenu::StatusMenu() : target_([[PetaluneMenuTarget alloc] init]) {
   target_.owner = this;
 }
 
@@ -50,83 +50,61 @@ StatusMenu::~StatusMenu() {
   }
 }
 
-Result<MenuId> StatusMenu::create_menu() {
+Status StatusMenu::create_menu(std::span<const MenuEntry> entries) {
+  if (menu_ != nil) {
+    return Error{"the menu exists already"};
+  }
   NSMenu* created = [[NSMenu alloc] initWithTitle:@""];
   // Enabled flags are ours: AppKit would otherwise enable every entry whose
   // target answers its action, headings included.
   [created setAutoenablesItems:NO];
-  [menus_ addObject:created];
-  return MenuId{static_cast<std::uint32_t>(menus_.count)};
-}
-
-Result<EntryId> StatusMenu::add_entry(NSMenuItem* item, Kind kind) {
-  [entries_ addObject:item];
-  kinds_.push_back(kind);
-  return EntryId{static_cast<std::uint32_t>(entries_.count)};
-}
-
-Result<EntryId> StatusMenu::create_item(std::string_view entry_id, std::string_view label,
-                                        bool enabled) {
-  NSString* title = ns_string(label);
-  NSString* represented = ns_string(entry_id);
-  if (title == nil || represented == nil) {
-    return Error{std::string(kNotUtf8)};
+  for (const MenuEntry& entry : entries) {
+    if (entry.kind == MenuEntryKind::separator) {
+      [created addItem:[NSMenuItem separatorItem]];
+      continue;
+    }
+    NSString* title = ns_string(entry.label);
+    NSString* represented = ns_string(entry.id);
+    if (title == nil || represented == nil) {
+      return Error{std::string(kNotUtf8)};
+    }
+    NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:title
+                                                  action:@selector(entryChosen:)
+                                           keyEquivalent:@""];
+    [item setTarget:target_];
+    [item setRepresentedObject:represented];
+    if (entry.kind == MenuEntryKind::check) {
+      // Check entries are always enabled; the tag tells them from items.
+      [item setTag:kCheckEntryTag];
+      [item setEnabled:YES];
+      [item setState:entry.checked ? NSControlStateValueOn : NSControlStateValueOff];
+    } else {
+      [item setEnabled:entry.enabled ? YES : NO];
+    }
+    [created addItem:item];
   }
-  NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:title
-                                                action:@selector(entryChosen:)
-                                         keyEquivalent:@""];
-  [item setTarget:target_];
-  [item setRepresentedObject:represented];
-  [item setEnabled:enabled ? YES : NO];
-  return add_entry(item, Kind::item);
-}
-
-Result<EntryId> StatusMenu::create_check_item(std::string_view entry_id, std::string_view label,
-                                              bool checked) {
-  Result<EntryId> created = create_item(entry_id, label, true);
-  if (!created) {
-    return created;
-  }
-  kinds_.back() = Kind::check;
-  [entries_.lastObject setState:checked ? NSControlStateValueOn : NSControlStateValueOff];
-  return created;
-}
-
-Result<EntryId> StatusMenu::create_separator() {
-  return add_entry([NSMenuItem separatorItem], Kind::separator);
-}
-
-NSMenuItem* StatusMenu::entry(EntryId handle) const {
-  if (handle.value == 0 || handle.value > entries_.count) {
-    return nil;
-  }
-  return entries_[handle.value - 1];
-}
-
-NSMenu* StatusMenu::menu(MenuId handle) const {
-  if (handle.value == 0 || handle.value > menus_.count) {
-    return nil;
-  }
-  return menus_[handle.value - 1];
-}
-
-Status StatusMenu::append(MenuId menu_id, EntryId entry_id) {
-  NSMenu* target_menu = menu(menu_id);
-  NSMenuItem* item = entry(entry_id);
-  if (target_menu == nil || item == nil) {
-    return Error{"no such menu or entry"};
-  }
-  // AppKit raises an exception for an item that is in a menu already.
-  if ([item menu] != nil) {
-    return Error{"the entry is already in a menu"};
-  }
-  [target_menu addItem:item];
+  menu_ = created;
   return success();
 }
 
-Status StatusMenu::set_label(EntryId entry_id, std::string_view label) {
+NSMenuItem* StatusMenu::entry(std::string_view entry_id) const {
+  NSString* wanted = ns_string(entry_id);
+  if (menu_ == nil || wanted == nil) {
+    return nil;
+  }
+  for (NSMenuItem* item in [menu_ itemArray]) {
+    id represented = [item representedObject];
+    if ([represented isKindOfClass:[NSString class]] &&
+        [static_cast<NSString*>(represented) isEqualToString:wanted]) {
+      return item;
+    }
+  }
+  return nil;
+}
+
+Status StatusMenu::set_label(std::string_view entry_id, std::string_view label) {
   NSMenuItem* item = entry(entry_id);
-  if (item == nil || kinds_[entry_id.value - 1] == Kind::separator) {
+  if (item == nil) {
     return Error{"no such entry with a label"};
   }
   NSString* title = ns_string(label);
@@ -137,9 +115,9 @@ Status StatusMenu::set_label(EntryId entry_id, std::string_view label) {
   return success();
 }
 
-Status StatusMenu::set_checked(EntryId entry_id, bool checked) {
+Status StatusMenu::set_checked(std::string_view entry_id, bool checked) {
   NSMenuItem* item = entry(entry_id);
-  if (item == nil || kinds_[entry_id.value - 1] != Kind::check) {
+  if (item == nil || [item tag] != kCheckEntryTag) {
     return Error{"no such check entry"};
   }
   // Unlike GTK, a state change made here fires no action.
@@ -147,11 +125,9 @@ Status StatusMenu::set_checked(EntryId entry_id, bool checked) {
   return success();
 }
 
-Status StatusMenu::create_status_item(MenuId menu_id, const RgbaImage& icon,
-                                      std::string_view tooltip) {
-  NSMenu* shown_menu = menu(menu_id);
-  if (shown_menu == nil) {
-    return Error{"no such menu"};
+Status StatusMenu::create_status_item(const RgbaImage& icon, std::string_view tooltip) {
+  if (menu_ == nil) {
+    return Error{"no menu for the status item"};
   }
   if (status_item_ != nil) {
     return Error{"the status item exists already"};
@@ -178,7 +154,7 @@ Status StatusMenu::create_status_item(MenuId menu_id, const RgbaImage& icon,
   }
   [button setImage:image];
   [button setToolTip:tip];
-  [item setMenu:shown_menu];
+  [item setMenu:menu_];
   status_item_ = item;
   return success();
 }
