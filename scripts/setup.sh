@@ -31,8 +31,8 @@ run_packages=(
 
 # What only the tests need.
 test_packages=(
-  # C++ unit tests
-  libgtest-dev libgmock-dev
+  # C++ unit tests; strace kills a save at each of its steps
+  libgtest-dev libgmock-dev strace
   # end-to-end tests: display, window manager, compositor, input, inspection
   xvfb openbox picom xdotool x11-utils x11-apps dbus dbus-x11 imagemagick wmctrl
   # a display whose size RandR can change (Xephyr inside Xvfb), and xrandr

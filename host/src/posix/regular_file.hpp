@@ -32,7 +32,9 @@ enum class Replacement {
 // and is renamed over the old one. A link at path is followed and its target
 // replaced, so the link stays. Where the folder may not be written but an
 // existing file may, the file is written in place instead, and the result
-// says so. Something other than a regular file at path (a folder, a FIFO, a
+// says so: the new content padded with spaces to the old length, then cut,
+// so that a kill at any moment leaves the old content or the new one
+// followed by spaces (which a JSON reader takes as the same text). Something other than a regular file at path (a folder, a FIFO, a
 // device), or a file the process may not write, is left alone and reported.
 // The folder must exist. On failure the temporary file is removed and the
 // error names the step and the system's reason.

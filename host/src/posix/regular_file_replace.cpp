@@ -135,9 +135,10 @@ Result<TempFile> create_temp(const fs::path& folder, const std::string& prefix, 
   return system_error("cannot create a temporary file", EEXIST);
 }
 
-Status write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
+// Writes all of text at offset, or says why not.
+Status write_all_at(int fd, std::string_view text, off_t offset) {
+  while (!text.empty()) {
+    const ssize_t written = ::pwrite(fd, text.data(), text.size(), offset);
     if (written < 0) {
       if (errno == EINTR)
         continue;
@@ -145,7 +146,8 @@ Status write_all(int fd, std::string_view content) {
     }
     if (written == 0)
       return system_error("cannot write", EIO);
-    content.remove_prefix(static_cast<std::size_t>(written));
+    text.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
   }
   return success();
 }
@@ -164,7 +166,7 @@ Status fill_and_rename(const TempFile& temp, const fs::path& target, std::string
   // The process's file-creation mask may have taken bits off the old mode.
   if (keep_mode && ::fchmod(temp.fd.get(), *keep_mode) != 0)
     return system_error("cannot set the permissions", errno);
-  if (Status written = write_all(temp.fd.get(), content); !written)
+  if (Status written = write_all_at(temp.fd.get(), content, 0); !written)
     return written;
   if (Status synced = sync(temp.fd.get()); !synced)
     return synced;
@@ -174,9 +176,12 @@ Status fill_and_rename(const TempFile& temp, const fs::path& target, std::string
 }
 
 // Writes content over the file itself, for a folder that takes no new names
-// while the file may still be written: not proof against a crash mid-write,
-// but the user's choice is kept. The new text goes over the old before the
-// length is cut, so a failed write leaves no empty file.
+// while the file may still be written. The file holds valid JSON whenever the
+// process may die: white space may follow the value, so the new text goes
+// over the old padded with spaces to the old length, and the length is cut
+// last; a file that must grow is first lengthened with spaces after the old
+// text (which also claims the disk space before the old text is touched).
+// ftruncate never lengthens it, since the NUL bytes it adds are no JSON.
 Status overwrite_in_place(const fs::path& target, std::string_view content) {
   // O_NONBLOCK: something swapped in for the file since it was looked at
   // (a FIFO) must not hang the save.
@@ -186,11 +191,28 @@ Status overwrite_in_place(const fs::path& target, std::string_view content) {
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
     return Error{"not a regular file"};
-  if (Status written = write_all(fd.get(), content); !written)
-    return written;
-  if (::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0)
-    return system_error("cannot cut the file to its new length", errno);
-  return sync(fd.get());
+  const auto old_length = static_cast<std::size_t>(info.st_size);
+  const auto new_length = static_cast<off_t>(content.size());
+  if (content.size() > old_length) {
+    const std::string room(content.size() - old_length, ' ');
+    if (Status grown = write_all_at(fd.get(), room, info.st_size); !grown)
+      return grown;
+    if (Status written = write_all_at(fd.get(), content, 0); !written)
+      return written;
+  } else {
+    std::string padded(content);
+    padded.append(old_length - content.size(), ' ');
+    if (Status written = write_all_at(fd.get(), padded, 0); !written)
+      return written;
+  }
+  if (Status synced = sync(fd.get()); !synced)
+    return synced;
+  if (new_length < info.st_size) {
+    if (::ftruncate(fd.get(), new_length) != 0)
+      return system_error("cannot cut the file to its new length", errno);
+    return sync(fd.get());
+  }
+  return success();
 }
 
 // Makes the rename itself survive a power cut. Some file systems cannot flush
