@@ -2,6 +2,8 @@
 // with either the old choices or the new ones. strace finds the steps (every
 // write, flush, cut and rename that touches the file) and then kills the
 // saving process on entering each one in turn, before the step happens.
+// strace is Linux's; elsewhere the file is empty.
+#if defined(__linux__)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/settings.hpp"
@@ -64,13 +67,27 @@ Outcome run_save(const fs::path& path, const AppSettings& settings,
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
+  // LeakSanitizer refuses to run under a tracer and would end the tool with
+  // status 1 in the sanitizer builds; a process killed mid-save leaks anyway.
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("ASAN_OPTIONS="))
+      variables.emplace_back(*entry);
+  }
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  variables.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                      ":detect_leaks=0");
+  std::vector<char*> envp;
+  for (std::string& variable : variables)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int quiet = ::open("/dev/null", O_WRONLY);
     ::dup2(quiet, STDOUT_FILENO);
     ::dup2(quiet, STDERR_FILENO);
-    ::execvp("strace", argv.data());
+    ::execvpe("strace", argv.data(), envp.data());
     ::_exit(127);
   }
   int status = 0;
@@ -203,3 +220,4 @@ TEST(SettingsSaveKill, AKillAtAnyStepOfASaveLeavesTheOldChoicesOrTheNew) {
 
 }  // namespace
 }  // namespace petalune
+#endif
