@@ -12,26 +12,43 @@
 // joined script does. Top-level names (state, pointer, the pools, the
 // classes, ...) are read by the host's end-to-end checks.
 //
-// One part per line, in quotes, for the build's reader.
+// One part per line, in quotes, for the build's reader; the line above each
+// says what it provides.
 
 'use strict';
 
 const PAGE_PARTS = [
+  // every tuning number, one frozen table per mode: modes, focusProfiles, pointerTunables
   'aruvel/tunables.js',
+  // the scene's state and small helpers: state, W(), H(), random, TAU
   'aruvel/scene.js',
-  'aruvel/clearing.js',
+  // the canvas: ctx, its size and render scale (resize), its resting state, per-frame clearing
+  'aruvel/canvas.js',
+  // strength and calm motion: profile(), motion(), shouldDraw
   'aruvel/strength.js',
+  // the pointer, its wind and push: pointer, updatePointer, applyPointerRepel
   'aruvel/pointer.js',
+  // shapes drawn once and stamped, and soft glows: getSprite, drawSprite, drawSoftGlow
   'aruvel/sprites.js',
+  // particle pools made once and recycled: makeModePool, modePools
   'aruvel/pools.js',
+  // petals and flowers: AruvelDrift, petalColors
   'aruvel/blossoms.js',
+  // blossoms with leaves: VeridelleDrift, veridelleColors
   'aruvel/leaves.js',
+  // the night sky's sparkles, moving in every mode: Sparkle
   'aruvel/sparkles.js',
+  // rising magic lights: MagicLight
   'aruvel/magic-lights.js',
+  // rising four-rayed sparks: SparkLine
   'aruvel/sparks.js',
+  // the night scene, sky, moon, vignette and trees: drawBackground, AruvelTree
   'aruvel/night.js',
+  // the frame loop and pausing: animate, setPaused
   'aruvel/frame.js',
+  // the host's five events: hostEventHandlers
   'aruvel/host-events.js',
+  // start-up: reduced motion, window events, subscriptions, the first frame
   'aruvel/start.js',
 ];
 

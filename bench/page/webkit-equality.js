@@ -34,6 +34,7 @@ const COMPARE = `(() => {
   const draw = (s, time) => {
     use(s);
     markAllDrawn(); // the other drawing was on the canvas: clear all of it
+    clearCanvas();
     drawBackground(time);
     // The plain background leaves the trees to the frame, as the plain loop does.
     if (s.drawBackground === plain.drawBackground) for (const t of trees) t.draw();

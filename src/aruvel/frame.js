@@ -1,24 +1,6 @@
-// Sizing, the frame loop and pausing.
+// The frame loop and pausing.
 
 'use strict';
-
-function resize() {
-  // A missing or zero ratio reads as 1.
-  const ratio = window.devicePixelRatio || 1;
-  const dpr = Math.min(MAX_RENDER_DPR, Math.max(1, ratio));
-  const w = W();
-  const h = H();
-  canvas.width = Math.floor(w * dpr);
-  canvas.height = Math.floor(h * dpr);
-  canvasPixelWidth = canvas.width;
-  canvasPixelHeight = canvas.height;
-  canvas.style.width = `${w}px`;
-  canvas.style.height = `${h}px`;
-  // From here on every drawing call works in CSS pixels.
-  renderScale = dpr;
-  markAllDrawn();
-  restRenderTransform();
-}
 
 function activePool() {
   return ownEntry(modePools, state.mode, DEFAULT_MODE);
@@ -34,6 +16,7 @@ function animate(timestamp) {
   // twinkles and the moon's swing.
   const time = (timestamp - state.startTime) * motion().tempo;
 
+  clearCanvas();
   // With the night sky on, the background holds the trees too.
   drawBackground(time);
   // Sparkles move in every mode, so the night sky shows them where their

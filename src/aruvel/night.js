@@ -98,10 +98,9 @@ function drawNightBackground(time) {
   restRenderTransform();
 }
 
-// Clears the canvas; with the night background on, paints everything that
-// lies under the sparkles: sky, moon glow, vignette and the two trees.
+// With the night background on, paints everything that lies under the
+// sparkles: sky, moon glow, vignette and the two trees.
 function drawBackground(time) {
-  clearCanvas();
   if (state.showNight) drawNightBackground(time);
 }
 

@@ -28,7 +28,7 @@ test('the context is asked for with alpha so the desktop shows through', () => {
   assert.equal(page.ctx.options.alpha, true);
 });
 
-test('a frame draws the background, sparkles, then the active pool in order', () => {
+test('a frame clears, then draws the background, sparkles, then the active pool in order', () => {
   const page = loadPage({ width: 1440, height: 900 });
   page.run(`
     globalThis.trace = [];
@@ -36,6 +36,7 @@ test('a frame draws the background, sparkles, then the active pool in order', ()
       const original = target[method];
       target[method] = function (...args) { trace.push(name); return original.apply(this, args); };
     };
+    wrap('clear', globalThis, 'clearCanvas');
     wrap('background', globalThis, 'drawBackground');
     for (const tree of trees) wrap('tree', tree, 'paint');
     wrap('sparkle.update', Sparkle.prototype, 'update');
@@ -49,6 +50,7 @@ test('a frame draws the background, sparkles, then the active pool in order', ()
   const trace = page.get('trace');
   // Without the night sky the trees are not painted at all.
   const expected = [
+    'clear',
     'background',
     ...Array.from({ length: 58 }, () => ['sparkle.update', 'sparkle.draw']).flat(),
     ...Array.from({ length: 87 }, () => ['light.update', 'light.draw']).flat(),

@@ -91,7 +91,7 @@ test('each frame copies the backdrop, then repaints the moon square from the sky
     const scale = Math.min(1.5, dpr);
     page.run('state.showNight = true; drawBackground(0)');
     page.ctx.clearLog();
-    page.run(`drawBackground(${time})`);
+    page.run(`clearCanvas(); drawBackground(${time})`);
     const calls = painted(page.ctx);
     const sky = page.run('nightLayers.sky');
     const backdrop = page.run('nightLayers.backdrop');
@@ -133,7 +133,7 @@ test('on a low window, where the trees reach the moon, the night scene is painte
   const page = loadPage({ width: 1600, height: 500 });
   page.run('state.showNight = true; drawBackground(0)');
   page.ctx.clearLog();
-  page.run('drawBackground(1000)');
+  page.run('clearCanvas(); drawBackground(1000)');
   const calls = painted(page.ctx);
   assert.equal(page.ctx.ops('drawImage').length, 0, 'no layer is copied');
   assert.equal(page.ctx.ops('clip').length, 0, 'nothing is clipped');

@@ -1,6 +1,66 @@
-// Clearing only what the last frame drew.
+// The page's canvas: its size and render scale, fitted to the window, the
+// context's resting state, and clearing only what the last frame drew.
 
 'use strict';
+
+const canvas = document.getElementById('aruvel-canvas');
+// Alpha on: undrawn pixels stay transparent, so the desktop shows through.
+const ctx = canvas.getContext('2d', { alpha: true });
+
+// Rendering above 1.5 device pixels per CSS pixel costs far more fill than
+// it gains in sharpness for soft shapes like these.
+const MAX_RENDER_DPR = 1.5;
+
+// Between drawing routines the page's context rests at the render scale that
+// resize() set, alpha 1 and source-over. The routines that change transform,
+// alpha or composite operation on every frame put them back to this resting
+// state by setting them, which draws the same as a save/restore pair and costs
+// far less: Chromium copies its whole drawing state on every realised save.
+let renderScale = 1;
+// The canvas's size in device pixels, as resize() last set it.
+let canvasPixelWidth = 0;
+let canvasPixelHeight = 0;
+
+function resize() {
+  // A missing or zero ratio reads as 1.
+  const ratio = window.devicePixelRatio || 1;
+  const dpr = Math.min(MAX_RENDER_DPR, Math.max(1, ratio));
+  const w = W();
+  const h = H();
+  canvas.width = Math.floor(w * dpr);
+  canvas.height = Math.floor(h * dpr);
+  canvasPixelWidth = canvas.width;
+  canvasPixelHeight = canvas.height;
+  canvas.style.width = `${w}px`;
+  canvas.style.height = `${h}px`;
+  // From here on every drawing call works in CSS pixels.
+  renderScale = dpr;
+  markAllDrawn();
+  restRenderTransform();
+}
+
+function restRenderTransform(target = ctx) {
+  target.setTransform(renderScale, 0, 0, renderScale, 0, 0);
+}
+
+// Puts the page's context back to its resting state after a drawing routine.
+function restContext() {
+  ctx.globalAlpha = 1;
+  ctx.globalCompositeOperation = 'source-over';
+  restRenderTransform();
+}
+
+// The device pixels that a shape's edge at a CSS coordinate can touch: the
+// coordinate at the render scale, widened by two whole pixels so that
+// anti-aliased edges lie inside. The low side of a box rounds down, the high
+// side up.
+function deviceLow(css) {
+  return Math.floor(css * renderScale) - 2;
+}
+
+function deviceHigh(css) {
+  return Math.ceil(css * renderScale) + 2;
+}
 
 // Clearing: particles cover a small part of the window, so a frame clears
 // only the device-pixel boxes that the last frame drew into; everything else
@@ -13,9 +73,6 @@ const MAX_DRAWN_BOXES = 1024;
 const drawnBoxes = new Float64Array(MAX_DRAWN_BOXES * 4);
 let drawnBoxCount = 0;
 let drawnUnknown = true; // the canvas may hold anything: clear all of it
-// The canvas's size in device pixels, as resize() last set it.
-let canvasPixelWidth = 0;
-let canvasPixelHeight = 0;
 
 function markAllDrawn() {
   drawnUnknown = true;
@@ -45,7 +102,8 @@ function claimDrawArea(x, y, reach) {
   return true;
 }
 
-// The same pixels as clearRect(0, 0, W(), H()) at the render scale.
+// The same pixels as clearRect(0, 0, W(), H()) at the render scale; the
+// frame loop calls it at the start of every frame.
 function clearCanvas() {
   const w = W();
   const h = H();
