@@ -20,7 +20,7 @@ const path = require('node:path');
 const { startDesktop } = require('../../tests/e2e/desktop');
 const { startPetalune } = require('../../tests/e2e/petalune');
 const { sleep } = require('../../tests/e2e/processes');
-const { TICKS_PER_SECOND, pairRatios, processGroups, summary, ticksOf } = require('./measure');
+const { measureWindow, pairRatios, summary } = require('./measure');
 
 // Each scene is reached from the one before it through the menu, as a user
 // would; the counter sees the page's own animation frames.
@@ -49,28 +49,6 @@ function parseArguments(argv) {
   return options;
 }
 
-async function measureScene(desktop, app, seconds) {
-  // The web processes are looked up again: one may have been replaced.
-  const groups = await processGroups(desktop, app);
-  const frames0 = await app.frameCount();
-  const before = ticksOf(groups);
-  const t0 = process.hrtime.bigint();
-  await sleep(seconds * 1000);
-  const after = ticksOf(groups);
-  const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
-  const frames = (await app.frameCount()) - frames0;
-  const cores = {};
-  let total = 0;
-  for (const role of Object.keys(groups)) {
-    let ticks = 0;
-    for (const [pid, t] of after[role]) ticks += t - (before[role].get(pid) ?? t);
-    cores[role] = ticks / TICKS_PER_SECOND / elapsed;
-    total += cores[role];
-  }
-  const fps = frames / elapsed;
-  return { fps, cores, total, msPerFrame: frames > 0 ? (total * 1000) / fps : null };
-}
-
 async function oneRun(binary, env, options) {
   const desktop = await startDesktop();
   let app;
@@ -81,7 +59,7 @@ async function oneRun(binary, env, options) {
     for (const scene of SCENES) {
       await scene.enter(app);
       await sleep(options.settle * 1000);
-      results[scene.name] = await measureScene(desktop, app, options.seconds);
+      results[scene.name] = await measureWindow(desktop, app, options.seconds);
     }
     return results;
   } catch (error) {

@@ -23,7 +23,7 @@ const path = require('node:path');
 const { startDesktop, openClient } = require('../../tests/e2e/desktop');
 const { startPetalune } = require('../../tests/e2e/petalune');
 const { run, sleep } = require('../../tests/e2e/processes');
-const { TICKS_PER_SECOND, median, processGroups, ticksOf } = require('./measure');
+const { measureWindow, median } = require('./measure');
 
 function parseArguments(argv) {
   const options = { binaries: [], rounds: 2, seconds: 10, settle: 3, states: null, json: null };
@@ -63,22 +63,6 @@ function states(desktop, app, client) {
   ];
 }
 
-async function measure(desktop, app, seconds) {
-  const groups = await processGroups(desktop, app);
-  const frames0 = await app.frameCount();
-  const before = ticksOf(groups);
-  const t0 = process.hrtime.bigint();
-  await sleep(seconds * 1000);
-  const after = ticksOf(groups);
-  const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
-  const frames = (await app.frameCount()) - frames0;
-  let ticks = 0;
-  for (const role of Object.keys(groups)) {
-    for (const [pid, t] of after[role]) ticks += t - (before[role].get(pid) ?? t);
-  }
-  return { fps: frames / elapsed, cores: ticks / TICKS_PER_SECOND / elapsed };
-}
-
 async function oneRun(binary, options) {
   const desktop = await startDesktop();
   let app;
@@ -91,7 +75,8 @@ async function oneRun(binary, options) {
     for (const state of states(desktop, app, client).filter((s) => !options.states || options.states.has(s.name))) {
       await state.enter();
       await sleep(options.settle * 1000);
-      results[state.name] = await measure(desktop, app, options.seconds);
+      const { fps, total } = await measureWindow(desktop, app, options.seconds);
+      results[state.name] = { fps, cores: total };
       await state.leave();
       await sleep(1000);
     }

@@ -1,9 +1,10 @@
-// Small helpers of the host benchmarks: a process's CPU time from /proc and
-// B/A ratios over adjacent pairs of an interleaved run order.
+// Small helpers of the host benchmarks: the frames and CPU of the running
+// program over a window of time, a process's CPU time from /proc, and B/A
+// ratios over adjacent pairs of an interleaved run order.
 'use strict';
 
 const fs = require('node:fs');
-const { childrenOf } = require('../../tests/e2e/processes');
+const { childrenOf, sleep } = require('../../tests/e2e/processes');
 
 const TICKS_PER_SECOND = 100; // USER_HZ on Linux
 
@@ -37,6 +38,31 @@ function ticksOf(groups) {
     out[role] = new Map(pids.map((pid) => [pid, cpuTicks(pid)]));
   }
   return out;
+}
+
+// Watches the running program for `seconds`: the frames its page drew per
+// second, and the CPU, in cores, of each role's processes and of all of them
+// (with the CPU per frame, in milliseconds, when there were frames).
+async function measureWindow(desktop, app, seconds) {
+  // The web processes are looked up afresh: one may have been replaced.
+  const groups = await processGroups(desktop, app);
+  const frames0 = await app.frameCount();
+  const before = ticksOf(groups);
+  const t0 = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const after = ticksOf(groups);
+  const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
+  const frames = (await app.frameCount()) - frames0;
+  const cores = {};
+  let total = 0;
+  for (const role of Object.keys(groups)) {
+    let ticks = 0;
+    for (const [pid, t] of after[role]) ticks += t - (before[role].get(pid) ?? t);
+    cores[role] = ticks / TICKS_PER_SECOND / elapsed;
+    total += cores[role];
+  }
+  const fps = frames / elapsed;
+  return { fps, cores, total, msPerFrame: frames > 0 ? (total * 1000) / fps : null };
 }
 
 // sequence: [{ variant: 'a' | 'b', result: { [scene]: measurement } }] in run
@@ -76,4 +102,4 @@ function summary(values) {
   return `${f(median(finite))} [${f(Math.min(...finite))}, ${f(Math.max(...finite))}]`;
 }
 
-module.exports = { cpuTicks, TICKS_PER_SECOND, pairRatios, processGroups, summary, median, ticksOf };
+module.exports = { cpuTicks, TICKS_PER_SECOND, measureWindow, pairRatios, summary, median };

@@ -10,29 +10,19 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { FAKE_SHELL_SCRIPT, MANUAL_FRAMES_SCRIPT, SEEDED_RANDOM_SCRIPT, launchBrowser, startServer, waitInPage } = require('./support/browser');
+const { FAKE_SHELL_SCRIPT, MANUAL_FRAMES_SCRIPT, SEEDED_RANDOM_SCRIPT, waitInPage } = require('./support/browser');
+const { sharedBrowser } = require('./support/shared-browser');
 
-let browser;
-let server;
-
-test.before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-test.after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = sharedBrowser();
 
 async function openPage(reducedMotion) {
-  const page = await browser.context.newPage();
+  const page = await session.browser.context.newPage();
   await page.setViewportSize({ width: 960, height: 540 });
   await page.emulateMedia({ reducedMotion });
   for (const script of [SEEDED_RANDOM_SCRIPT, MANUAL_FRAMES_SCRIPT, FAKE_SHELL_SCRIPT, 'window.__now = 1000;']) {
     await page.addInitScript(script);
   }
-  await page.goto(`${server.url}/index.html`);
+  await page.goto(`${session.server.url}/index.html`);
   await waitInPage(page, () => window.__subscribed.length === 5);
   return page;
 }

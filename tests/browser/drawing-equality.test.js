@@ -13,10 +13,9 @@ const {
   FAKE_SHELL_SCRIPT,
   MANUAL_FRAMES_SCRIPT,
   SEEDED_RANDOM_SCRIPT,
-  launchBrowser,
-  startServer,
   waitInPage,
 } = require('./support/browser');
+const { sharedBrowser } = require('./support/shared-browser');
 const { LITERAL_DRAWING_SCRIPT } = require('./support/literal-drawing');
 
 // A window size, pixel ratio and clock that the test sets, the same in both
@@ -30,26 +29,15 @@ const TEST_CONTROLS_SCRIPT = `
   performance.now = () => window.__now;
 `;
 
-let browser;
-let server;
-
-test.before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-test.after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = sharedBrowser();
 
 async function openPage(literal) {
-  const page = await browser.context.newPage();
+  const page = await session.browser.context.newPage();
   await page.setViewportSize({ width: 960, height: 540 });
   for (const script of [SEEDED_RANDOM_SCRIPT, MANUAL_FRAMES_SCRIPT, FAKE_SHELL_SCRIPT, TEST_CONTROLS_SCRIPT, LITERAL_DRAWING_SCRIPT]) {
     await page.addInitScript(script);
   }
-  await page.goto(`${server.url}/index.html`);
+  await page.goto(`${session.server.url}/index.html`);
   await waitInPage(page, () => window.__subscribed.length === 5);
   if (literal) await page.evaluate(() => window.__useLiteralDrawing());
   return page;

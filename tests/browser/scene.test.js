@@ -5,35 +5,23 @@ const assert = require('node:assert/strict');
 const {
   FAKE_SHELL_SCRIPT,
   SEEDED_RANDOM_SCRIPT,
-  launchBrowser,
   readCanvas,
   saveScreenshot,
-  startServer,
   waitFrames,
   watchConsole,
   waitInPage,
 } = require('./support/browser');
+const { sharedBrowser } = require('./support/shared-browser');
 
-let browser;
-let server;
-
-test.before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-test.after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = sharedBrowser();
 
 async function openPage({ width = 960, height = 540 } = {}) {
-  const page = await browser.context.newPage();
+  const page = await session.browser.context.newPage();
   await page.setViewportSize({ width, height });
   await page.addInitScript(SEEDED_RANDOM_SCRIPT);
   await page.addInitScript(FAKE_SHELL_SCRIPT);
   const log = watchConsole(page);
-  await page.goto(`${server.url}/index.html`);
+  await page.goto(`${session.server.url}/index.html`);
   await waitInPage(page, () => window.__subscribed.length === 5);
   return { page, log };
 }

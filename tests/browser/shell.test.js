@@ -2,20 +2,13 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { PAGE_FILE_URL, launchBrowser, readCanvas, startServer, waitFrames, watchConsole, waitInPage } = require('./support/browser');
+const { PAGE_FILE_URL, readCanvas, startServer, waitFrames, watchConsole, waitInPage } = require('./support/browser');
+const { sharedBrowser } = require('./support/shared-browser');
 
-let browser;
-
-test.before(async () => {
-  browser = await launchBrowser();
-});
-
-test.after(async () => {
-  await browser?.close();
-});
+const session = sharedBrowser({ serve: false });
 
 test('opened as a file, without the shell, the page warns once and shows its initial scene', async () => {
-  const page = await browser.context.newPage();
+  const page = await session.browser.context.newPage();
   const log = watchConsole(page);
   await page.goto(PAGE_FILE_URL);
   await waitFrames(page, 10);
@@ -51,7 +44,7 @@ const EVENT_MODULE = `
 
 test('without the global, the shell event module at /shell/event.js is used', async () => {
   const server = await startServer({ '/shell/event.js': { type: 'text/javascript', body: EVENT_MODULE } });
-  const page = await browser.context.newPage();
+  const page = await session.browser.context.newPage();
   const log = watchConsole(page);
   try {
     await page.goto(`${server.url}/index.html`);

@@ -11,18 +11,14 @@ const path = require('node:path');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { waitFor, exited, sleep } = require('./processes');
+const { stopAfterEach } = require('./teardown');
 
 const ENTRY = path.resolve(__dirname, '../../host/src/platform/gtk/com.petalune.desktop');
 
 let desktop;
 let app;
 
-test.afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  await desktop?.stop();
-  desktop = undefined;
-});
+stopAfterEach(() => [app, desktop]);
 
 // The desktop entry's actions: { id, exec, name, nameJa }.
 function entryActions() {

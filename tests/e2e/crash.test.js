@@ -8,14 +8,12 @@ const assert = require('node:assert/strict');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { waitFor } = require('./processes');
+const { stopAfterEach } = require('./teardown');
 
 let desktop;
 let app;
 
-test.afterEach(async () => {
-  await app?.stop();
-  await desktop?.stop();
-});
+stopAfterEach(() => [app, desktop]);
 
 test('after the web process is killed the page reloads with the current pause state and settings', async () => {
   desktop = await startDesktop();

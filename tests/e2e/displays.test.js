@@ -8,16 +8,12 @@ const assert = require('node:assert/strict');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { run, waitFor } = require('./processes');
+const { stopAfterEach } = require('./teardown');
 
 let desktop;
 let app;
 
-test.afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  await desktop?.stop();
-  desktop = undefined;
-});
+stopAfterEach(() => [app, desktop]);
 
 async function overlayFrame() {
   const found = await run('xdotool', ['search', '--onlyvisible', '--pid', String(await app.pid), '--name', '^Petalune$'],

@@ -12,6 +12,7 @@ const path = require('node:path');
 const { startDesktop } = require('./desktop');
 const { startPetalune, BINARY } = require('./petalune');
 const { run, waitFor, exited, sleep, stopProcess } = require('./processes');
+const { stopAfterEach } = require('./teardown');
 
 const UNSEEN = /no panel shows the status item/;
 const countUnseen = (text) => text.split('no panel shows the status item').length - 1;
@@ -33,12 +34,7 @@ function processesOf(home) {
 let desktop;
 let app;
 
-test.afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  await desktop?.stop();
-  desktop = undefined;
-});
+stopAfterEach(() => [app, desktop]);
 
 test('without a session bus the start-up fails with a report, once, and nothing is left running', async () => {
   desktop = await startDesktop();

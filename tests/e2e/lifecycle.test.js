@@ -13,16 +13,12 @@ const path = require('node:path');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { waitFor, exited, childrenOf, commandOf, sleep } = require('./processes');
+const { stopAfterEach } = require('./teardown');
 
 let desktop;
 let app;
 
-test.afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  await desktop?.stop();
-  desktop = undefined;
-});
+stopAfterEach(() => [app, desktop]);
 
 function alive(pid) {
   try {

@@ -10,6 +10,7 @@ const path = require('node:path');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { run, waitFor, childrenOf, commandOf } = require('./processes');
+const { stopAfterEach } = require('./teardown');
 
 const DEFAULT_FILE = '{\n  "night": false,\n  "mode": "aruvel",\n  "focus": "normal"\n}';
 
@@ -20,12 +21,7 @@ test.beforeEach(async () => {
   desktop = await startDesktop();
 });
 
-test.afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  await desktop?.stop();
-  desktop = undefined;
-});
+stopAfterEach(() => [app, desktop]);
 
 function marks(layout) {
   return Object.fromEntries(layout.filter((e) => e.checked !== undefined).map((e) => [e.label, e.checked]));

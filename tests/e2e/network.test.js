@@ -10,14 +10,14 @@ const http = require('node:http');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { waitFor } = require('./processes');
+const { stopAfterEach } = require('./teardown');
 
 let desktop;
 let app;
 let server;
 
+stopAfterEach(() => [app, desktop]);
 test.afterEach(async () => {
-  await app?.stop();
-  await desktop?.stop();
   await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
 });
 

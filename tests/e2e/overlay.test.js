@@ -9,6 +9,7 @@ const { startDesktop, openClient, screenshotRegion } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { run, waitFor } = require('./processes');
 const { assemblePageScript } = require('../../scripts/page-parts');
+const { stopAfterEach } = require('./teardown');
 
 let desktop;
 let app;
@@ -18,12 +19,7 @@ test.beforeEach(async () => {
   app = await startPetalune(desktop);
 });
 
-test.afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  await desktop?.stop();
-  desktop = undefined;
-});
+stopAfterEach(() => [app, desktop]);
 
 async function overlayWindowId() {
   const result = await run('xdotool', ['search', '--onlyvisible', '--pid', String(await app.pid), '--name', '^Petalune$'],

@@ -261,9 +261,16 @@ class Petalune {
     return exited(this.session);
   }
 
-  // Ends the program, then its session: dbus-run-session ends its bus
-  // daemon once the program is gone; whatever is left of the group goes too.
-  async stop() {
+  // Ends the program, then its session, once: later calls wait for the same
+  // end rather than signal a process group whose id may be reused by then.
+  stop() {
+    this.stopping ??= this.end();
+    return this.stopping;
+  }
+
+  // dbus-run-session ends its bus daemon once the program is gone; whatever
+  // is left of the group goes too.
+  async end() {
     if (this.session.exitCode === null && this.session.signalCode === null && !this.sharedBus) {
       const pid = childrenOf(this.session.pid).find((p) => commandOf(p) === this.binary);
       if (pid) killQuietly(pid);

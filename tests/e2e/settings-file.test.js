@@ -12,6 +12,7 @@ const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { run, sleep, waitFor } = require('./processes');
 const { floodSavingChoices, killWholeRun } = require('./hard-kill');
+const { stopAfterEach } = require('./teardown');
 
 // The only shape the program writes: five lines, accepted values.
 const SAVED_FILE = /^\{\n {2}"night": (true|false),\n {2}"mode": "(aruvel|magic|spark|veridelle)",\n {2}"focus": "(quiet|normal|play)"\n\}$/;
@@ -29,11 +30,8 @@ test.beforeEach(async () => {
   configHome = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-config-'));
 });
 
+stopAfterEach(() => [app, desktop]);
 test.afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  await desktop?.stop();
-  desktop = undefined;
   fs.rmSync(configHome, { recursive: true, force: true });
 });
 

@@ -10,18 +10,14 @@ const assert = require('node:assert/strict');
 const { startDesktop, screenshotRegion } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { sleep, waitFor } = require('./processes');
+const { stopAfterEach } = require('./teardown');
 
 const CELL = 16;
 
 let desktop;
 let app;
 
-test.afterEach(async () => {
-  await app?.stop();
-  app = undefined;
-  await desktop?.stop();
-  desktop = undefined;
-});
+stopAfterEach(() => [app, desktop]);
 
 function wholeScreen() {
   return { x: 0, y: 0, width: desktop.width, height: desktop.height };
