@@ -12,7 +12,10 @@
 #include <string>
 #include <thread>
 
+#include "core/windows_ready.hpp"
 #include "fakes/fake_shell.hpp"
+#include "support/installed_shell.hpp"
+#include "support/temp_folder.hpp"
 
 namespace petalune::testing {
 namespace {
@@ -170,6 +173,49 @@ TEST(Tracker, KeepsSendingWhileThePointerRests) {
   EXPECT_EQ(payload, nlohmann::json::array({150.0, 50.0}));
   // The requests came from the tracker's own thread.
   EXPECT_GE(shell->main_thread_requests.load(), 9);
+}
+
+// The reads the tracker asks of the main thread (each one wakes it) through
+// the states the overlay passes: a steady stream while it shows, paused or
+// not, and none at all while it is off the screen.
+TEST(Tracker, ReadsWhileTheOverlayShowsPausedOrNotAndNeverWhileItIsHidden) {
+  using namespace std::chrono_literals;
+  TempFolder folder;
+  auto* shell = new FakeShell;  // the tracker outlives the test
+  install_into(*shell, folder.path());
+  std::shared_ptr<FakeWindow> window = shell->main_window;
+  auto reads_during = [&](std::chrono::milliseconds span) {
+    const int before = shell->main_thread_requests.load();
+    std::this_thread::sleep_for(span);
+    return shell->main_thread_requests.load() - before;
+  };
+  // A pass that was under way when the overlay went may still end.
+  auto hide = [&] {
+    window->set_shown(false);
+    std::this_thread::sleep_for(200ms);
+  };
+  // Three reads a pass, about every 24 ms; a loaded machine makes fewer.
+  constexpr int kStream = 3 * 3;
+
+  window->set_shown(false);  // started behind a lock screen
+  ASSERT_TRUE(set_up(*shell));
+  EXPECT_EQ(reads_during(300ms), 0) << "hidden from the start";
+
+  window->set_shown(true);
+  EXPECT_GE(reads_during(300ms), kStream) << "shown";
+
+  shell->click("pause");
+  EXPECT_GE(reads_during(300ms), kStream) << "paused";
+
+  hide();
+  EXPECT_EQ(reads_during(300ms), 0) << "hidden while paused";
+
+  window->set_shown(true);
+  shell->click("pause");
+  EXPECT_GE(reads_during(300ms), kStream) << "shown and running again";
+
+  hide();
+  EXPECT_EQ(reads_during(300ms), 0) << "hidden while running";
 }
 
 }  // namespace

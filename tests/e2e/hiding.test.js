@@ -5,7 +5,10 @@
 // the freedesktop screen saver's signals) and while logind marks the session
 // locked. Each time the frames stop, the particles stand where they were, and
 // the frames come again once the state ends. The frames are the page's own:
-// the counter wraps the page's frame requests.
+// the counter wraps the page's frame requests. While the overlay is off the
+// screen the host does not even read the pointer, so a pointer that moves
+// meanwhile reaches the page only once it shows again; paused, the page
+// still hears of it.
 'use strict';
 
 const test = require('node:test');
@@ -52,6 +55,17 @@ async function overlayWindow(desktop, app) {
   throw new Error(`no overlay window among ${found.stdout}`);
 }
 
+// Counts the pointer positions the page takes from the host in
+// window.__cursorEvents: the host's cursor event calls updatePointer.
+const INSTALL_CURSOR_COUNTER = `(() => {
+  if (window.__cursorEvents === undefined) {
+    window.__cursorEvents = 0;
+    const update = updatePointer;
+    updatePointer = (x, y) => { window.__cursorEvents += 1; update(x, y); };
+  }
+  return true;
+})()`;
+
 async function mapState(desktop, id) {
   const info = (await run('xwininfo', ['-id', id], { env: desktop.env })).stdout;
   return /Map State: (\S+)/.exec(info)[1];
@@ -70,6 +84,12 @@ test('the page draws no frames while nothing of it shows, and draws on from wher
   t.after(() => app.stop());
   const overlay = await overlayWindow(desktop, app);
   await app.countFrames();
+  await app.evaluate(INSTALL_CURSOR_COUNTER);
+  const cursorEvents = () => app.evaluate('window.__cursorEvents');
+  const movePointer = async (x, y) => {
+    await run('xdotool', ['mousemove', String(x), String(y)], { env: desktop.env });
+    await sleep(150);
+  };
   const xset = (...args) => run('xset', args, { env: desktop.env });
   const emit = (service, active) => run('gdbus', ['emit', '--session', '--object-path', `/${service.replaceAll('.', '/')}`,
     '--signal', `${service}.ActiveChanged`, String(active)], { env: app.env });
@@ -77,36 +97,51 @@ test('the page draws no frames while nothing of it shows, and draws on from wher
   t.after(() => client.stop());
   const fullscreen = (on) => run('wmctrl', ['-i', '-r', client.id, '-b', `${on ? 'add' : 'remove'},fullscreen`], { env: desktop.env });
 
-  // [state, enter it, leave it, whether the overlay window is unmapped meanwhile]
+  // [state, enter it, leave it, whether the overlay window is unmapped
+  // meanwhile, whether the pointer may move meanwhile (a move is input, which
+  // ends the X screen saver)]
   const states = [
-    ['paused', () => app.click('停止'), () => app.click('再開'), false],
+    ['paused', () => app.click('停止'), () => app.click('再開'), false, true],
     ['over a full-screen window', async () => {
       await run('xdotool', ['windowactivate', '--sync', client.id], { env: desktop.env });
       await fullscreen(true);
-    }, () => fullscreen(false), true],
-    ['with the X screen saver on', () => xset('s', 'activate'), () => xset('s', 'reset'), true],
-    ['behind the GNOME lock screen', () => emit('org.gnome.ScreenSaver', true), () => emit('org.gnome.ScreenSaver', false), true],
+    }, () => fullscreen(false), true, true],
+    ['with the X screen saver on', () => xset('s', 'activate'), () => xset('s', 'reset'), true, false],
+    ['behind the GNOME lock screen', () => emit('org.gnome.ScreenSaver', true), () => emit('org.gnome.ScreenSaver', false), true, true],
     ['behind the freedesktop screen saver', () => emit('org.freedesktop.ScreenSaver', true),
-      () => emit('org.freedesktop.ScreenSaver', false), true],
-    ['while logind marks the session locked', () => logind.set('locked'), () => logind.set('unlocked'), true],
+      () => emit('org.freedesktop.ScreenSaver', false), true, true],
+    ['while logind marks the session locked', () => logind.set('locked'), () => logind.set('unlocked'), true, true],
   ];
   const scene = () => app.evaluate('aruvelDrifts.slice(0, 8).map((p) => [p.x, p.y, p.rotation])');
 
-  for (const [name, enter, leave, unmaps] of states) {
+  for (const [index, [name, enter, leave, unmaps, pointerMoves]] of states.entries()) {
     await t.test(name, async () => {
       const running = await app.frameCount();
       await waitFor(async () => (await app.frameCount()) > running + 2, { what: 'the page to draw' });
       await enter();
       if (unmaps) await waitForMapState(desktop, overlay, 'IsUnMapped');
-      await sleep(500); // a frame already under way may still end
+      await sleep(500); // a frame or a pointer report already under way may still end
       const frames = await app.frameCount();
       const where = await scene();
+      const reports = await cursorEvents();
+      // Somewhere new for each state, so the last place is news to the page.
+      const last = pointerMoves ? [400 + index * 40, 300 + index * 30] : await app.evaluate('[pointer.x, pointer.y]');
+      if (pointerMoves) {
+        await movePointer(last[0] - 60, last[1] - 40);
+        await movePointer(...last);
+      }
       await sleep(STILL_MS);
       assert.equal(await app.frameCount(), frames, 'no frame while nothing shows');
       assert.deepEqual(await scene(), where, 'every particle stands where it stood');
+      if (unmaps) {
+        assert.equal(await cursorEvents(), reports, 'no pointer report while nothing shows');
+      } else {
+        assert.deepEqual(await app.evaluate('[pointer.x, pointer.y]'), last, 'the paused page follows the pointer');
+      }
       await leave();
       if (unmaps) await waitForMapState(desktop, overlay, 'IsViewable');
       await waitFor(async () => (await app.frameCount()) > frames + 2, { what: 'the frames to come again' });
+      assert.deepEqual(await app.evaluate('[pointer.x, pointer.y]'), last, 'the page knows where the pointer went');
     });
   }
 

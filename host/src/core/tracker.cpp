@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "core/detached_thread.hpp"
 #include "core/events.hpp"
+#include "core/tracker_gate.hpp"
 
 namespace petalune {
 
@@ -46,11 +46,17 @@ void track_cursor_once(Shell& shell, Window& window) {
 }
 
 void start_cursor_tracking(Shell& shell, std::shared_ptr<Window> window) {
-  spawn_detached([&shell, window = std::move(window)] {
-    // No change detection: the page relies on a steady stream of positions.
+  // Told before the thread starts, so that an overlay that starts hidden is
+  // never read.
+  auto gate = std::make_shared<TrackerGate>();
+  window->watch_shown([gate](bool shown) { gate->set_shown(shown); });
+  spawn_detached([&shell, window = std::move(window), gate] {
+    // No change detection: the page relies on a steady stream of positions
+    // while it shows, paused or not.
     for (;;) {
+      gate->wait_until_shown();
       track_cursor_once(shell, *window);
-      std::this_thread::sleep_for(kPassInterval);
+      gate->pause_after_pass(kPassInterval);
     }
   });
 }

@@ -19,8 +19,10 @@ std::array<double, 2> page_position(CursorPosition cursor, DevicePosition window
 // succeed, sends the page position. Every error is dropped.
 void track_cursor_once(Shell& shell, Window& window);
 
-// Runs passes 24 ms apart on a detached thread for the rest of the process.
-// The shell and the window must live until the process ends.
+// Runs passes 24 ms apart on a detached thread for the rest of the process,
+// none while the window is off the screen (Window::watch_shown) and one at
+// once when it is shown again. The shell and the window must live until the
+// process ends.
 void start_cursor_tracking(Shell& shell, std::shared_ptr<Window> window);
 
 }  // namespace petalune

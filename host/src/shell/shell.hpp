@@ -94,6 +94,12 @@ class Window {
   // later call replaces the handler. A backend whose window follows its
   // display by itself never calls it.
   virtual void watch_displays(std::function<void()> changed) = 0;
+  // Calls shown on the main thread with whether the window is on the screen
+  // now, then again each time the backend takes it off the screen (nothing
+  // of it could be seen, or it would catch clicks) or puts it back, for as
+  // long as the window lives; a later call replaces the handler. A backend
+  // that never takes it off calls it once, with true.
+  virtual void watch_shown(std::function<void(bool shown)> shown) = 0;
 
   // Any thread. Delivers a named event with a compact JSON payload to every
   // page listener of that name, on the main thread; events from one sending

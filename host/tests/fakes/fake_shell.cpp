@@ -111,6 +111,28 @@ void FakeWindow::watch_displays(std::function<void()> changed) {
   displays_changed = std::move(changed);
 }
 
+void FakeWindow::watch_shown(std::function<void(bool shown)> shown) {
+  log_->add("window.watch_shown");
+  bool now = false;
+  {
+    std::lock_guard lock(mutex_);
+    shown_changed_ = std::move(shown);
+    now = shown_;
+  }
+  shown_changed_(now);
+}
+
+void FakeWindow::set_shown(bool shown) {
+  std::function<void(bool)> handler;
+  {
+    std::lock_guard lock(mutex_);
+    shown_ = shown;
+    handler = shown_changed_;
+  }
+  if (handler)
+    handler(shown);
+}
+
 Status FakeWindow::send(std::string_view event, std::string_view json_payload) {
   log_->add("window.send " + std::string(event) + " " + std::string(json_payload));
   if (failing.count("send"))

@@ -61,6 +61,7 @@ class FakeWindow : public Window {
   Result<DevicePosition> outer_position() override;
   Result<double> scale_factor() override;
   void watch_displays(std::function<void()> changed) override;
+  void watch_shown(std::function<void(bool shown)> shown) override;
   Status send(std::string_view event, std::string_view json_payload) override;
 
   std::vector<SentEvent> sent() const;
@@ -76,12 +77,17 @@ class FakeWindow : public Window {
   std::set<std::string> failing;
   // What watch_displays was given; a test calls it as the window system would.
   std::function<void()> displays_changed;
+  // Whether the window is on the screen; set_shown changes it as a backend
+  // that hides the overlay would, and tells watch_shown's handler.
+  void set_shown(bool shown);
 
  private:
   Status record(std::string entry, const char* operation);
 
   std::shared_ptr<CallLog> log_;
   mutable std::mutex mutex_;
+  bool shown_ = true;
+  std::function<void(bool)> shown_changed_;
   mutable std::condition_variable sent_changed_;
   std::vector<SentEvent> sent_;
 };

@@ -293,6 +293,22 @@ void OverlayWindow::displays_changed() {
   });
 }
 
+void OverlayWindow::watch_shown(std::function<void(bool shown)> shown) {
+  ignore(main_thread_.call([&]() -> Status {
+    shown_changed_ = std::move(shown);
+    shown_changed_(!page_hidden_);
+    return success();
+  }));
+}
+
+void OverlayWindow::set_page_hidden(bool hidden) {
+  page_hidden_ = hidden;
+  mailbox_->set_page_hidden(hidden);
+  if (shown_changed_) {
+    shown_changed_(!hidden);
+  }
+}
+
 Status OverlayWindow::set_position(DevicePosition position) {
   return main_thread_.call([&]() -> Status {
     if (layer_surface_) {

@@ -39,11 +39,12 @@ class OverlayWindow final : public Window,
   Result<DevicePosition> outer_position() override;
   Result<double> scale_factor() override;
   void watch_displays(std::function<void()> changed) override;
+  void watch_shown(std::function<void(bool shown)> shown) override;
   Status send(std::string_view event, std::string_view json_payload) override;
 
   WebKitWebView* web_view() const { return view_; }
   // Main thread: the window was taken off the screen or put back.
-  void set_page_hidden(bool hidden) { mailbox_->set_page_hidden(hidden); }
+  void set_page_hidden(bool hidden);
 
  private:
   OverlayWindow(MainThread& main_thread, std::string page_uri, bool layer_surface);
@@ -79,6 +80,8 @@ class OverlayWindow final : public Window,
   bool ignore_mouse_ = false;
   std::function<void()> displays_changed_;
   bool displays_change_pending_ = false;
+  bool page_hidden_ = false;
+  std::function<void(bool shown)> shown_changed_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   // Holds, orders and replays the events for the page; made before the web

@@ -38,6 +38,7 @@ class OverlayWindow final : public Window, private bridge::PageView {
   Result<DevicePosition> outer_position() override;
   Result<double> scale_factor() override;
   void watch_displays(std::function<void()> changed) override;
+  void watch_shown(std::function<void(bool shown)> shown) override;
   Status send(std::string_view event, std::string_view json_payload) override;
 
   // Main thread. The space in which this window's position is given, and

@@ -232,6 +232,14 @@ void OverlayWindow::watch_displays(std::function<void()> changed) {
   }));
 }
 
+void OverlayWindow::watch_shown(std::function<void(bool shown)> shown) {
+  // This backend never orders the overlay out while it lives.
+  ignore(main_queue_.call([&]() -> Status {
+    shown(true);
+    return success();
+  }));
+}
+
 Result<geometry::DeviceSpace> OverlayWindow::device_space() const {
   return device_space_of(window_);
 }
