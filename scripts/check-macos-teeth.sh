@@ -26,6 +26,9 @@ cases=(
   "overlay_window.mm|s/addObserverForName:NSApplicationDidChangeScreenParametersNotification/addObserverForName:NSApplicationDidChangeScreenParameterNotification/|undeclared identifier 'NSApplicationDidChangeScreenParameterNotification'"
   "overlay_window.mm|s/usingBlock:^(NSNotification\*)/usingBlock:^(NSString*)/|cannot initialize a parameter of type .*NSNotification"
   "overlay_window.mm|s/NSWindowCollectionBehaviorIgnoresCycle;/NSWindowCollectionBehaviourIgnoresCycle;/|undeclared identifier 'NSWindowCollectionBehaviourIgnoresCycle'"
+  "power_watch.mm|s/if (@available(macOS 12.0, \\*))/if (true)/|'isLowPowerModeEnabled' is only available on macOS 12.0 or newer"
+  "power_watch.mm|s/(__bridge NSString\*)source/(NSString*)source/|requires a bridged cast"
+  "power_watch.mm|s/IOPSNotificationCreateRunLoopSource(&PowerWatch::on_power_source_changed, this)/IOPSNotificationCreateRunLoopSource(this)/|no matching function for call to 'IOPSNotificationCreateRunLoopSource'"
   # Mac branches of plain C++ files, which no Linux build compiles.
   "host/src/process/launch.cpp|s/confstr(_CS_DARWIN_USER_TEMP_DIR,/confstr(_CS_DARWIN_USER_TMP_DIR,/|undeclared identifier '_CS_DARWIN_USER_TMP_DIR'"
   "host/src/main.cpp|s/Supervision::none/Supervision::never/|no member named 'never'"

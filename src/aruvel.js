@@ -44,9 +44,11 @@ const PAGE_PARTS = [
   'aruvel/sparks.js',
   // the night scene, sky, moon, vignette and trees: drawBackground, AruvelTree
   'aruvel/night.js',
+  // which frames step the scene and which draw it, saving power or not: paceFrame, restartFramePacing
+  'aruvel/pacing.js',
   // the frame loop and pausing: animate, setPaused
   'aruvel/frame.js',
-  // the host's five events: hostEventHandlers
+  // the host's events: hostEventHandlers
   'aruvel/host-events.js',
   // start-up: reduced motion, window events, subscriptions, the first frame
   'aruvel/start.js',

@@ -64,12 +64,13 @@ TEST(SetUp, PreparesTheOverlayStartsTheTrackerThenBuildsTheStatusItem) {
 
   const std::vector<std::string> calls = set_up_calls(shell);
   // The tray comes last; it starts by loading the settings its menu shows.
-  EXPECT_THAT(first(calls, 11),
+  EXPECT_THAT(first(calls, 12),
               ElementsAre("shell.set_activation_policy accessory", "shell.window main",
                           "window.set_ignore_mouse true", "window.set_shadow false",
                           "window.set_visible_on_all_workspaces true", "window.current_display",
                           "window.set_position -1440,0", "window.set_size 2880x1800",
-                          "window.watch_displays", "window.watch_shown", "shell.config_dir"));
+                          "window.watch_displays", "shell.watch_power", "window.watch_shown",
+                          "shell.config_dir"));
   EXPECT_EQ(calls.back(), "shell.set_menu_handler");
   EXPECT_TRUE(shell.has_status_item());
   // The tracker runs: besides the three start-up settings, cursor positions arrive.

@@ -15,15 +15,23 @@ function animate(timestamp) {
   // Scene time runs slower in calm motion: it only sets the phase of sways,
   // twinkles and the moon's swing.
   const time = (timestamp - state.startTime) * motion().tempo;
+  const work = paceFrame(timestamp);
+  for (let step = 1; step <= work.steps; step += 1) moveScene(time, work.draws && step === work.steps);
+  state.animationFrame = requestAnimationFrame(animate);
+}
 
-  clearCanvas();
-  // With the night sky on, the background holds the trees too.
-  drawBackground(time);
+// One step of every particle in view, drawn as it goes when `draws` is set.
+function moveScene(time, draws) {
+  if (draws) {
+    clearCanvas();
+    // With the night sky on, the background holds the trees too.
+    drawBackground(time);
+  }
   // Sparkles move in every mode, so the night sky shows them where their
   // motion has brought them whenever it is switched on.
   for (let i = 0; i < sparkles.length; i += 1) {
     sparkles[i].update(time);
-    sparkles[i].draw();
+    if (draws) sparkles[i].draw();
   }
 
   // Lights and sparks take the time for their twinkle; blossoms ignore it.
@@ -32,10 +40,8 @@ function animate(timestamp) {
   for (let i = 0; i < n; i += 1) {
     if (!shouldDraw(i / n)) continue;
     pool[i].update(time);
-    pool[i].draw(time);
+    if (draws) pool[i].draw(time);
   }
-
-  state.animationFrame = requestAnimationFrame(animate);
 }
 
 function setPaused(paused) {
@@ -50,6 +56,7 @@ function setPaused(paused) {
   } else {
     // Scene time goes on from where the pause stopped it.
     state.startTime = now - state.pausedAt;
+    restartFramePacing();
     state.animationFrame = requestAnimationFrame(animate);
   }
 }

@@ -1,4 +1,4 @@
-// Events from the host: pause, night, mode, strength and the pointer.
+// Events from the host: pause, night, mode, strength, the pointer and saving power.
 
 'use strict';
 
@@ -42,6 +42,14 @@ const hostEventHandlers = Object.freeze([
       const payload = payloadOf(message);
       const position = Array.isArray(payload) ? payload : [];
       updatePointer(toCoordinate(position[0]), toCoordinate(position[1]));
+    },
+  ],
+  // Subscribed after the five above, so a shell that refuses it leaves them
+  // all in place.
+  [
+    'aruvel-power-saving-changed',
+    (message) => {
+      state.savingPower = Boolean(payloadOf(message));
     },
   ],
 ]);

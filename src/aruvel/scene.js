@@ -8,6 +8,7 @@ const state = {
   mode: DEFAULT_MODE,
   focus: DEFAULT_FOCUS,
   calm: false, // the system asks for reduced motion: see each mode's `calm` tunables
+  savingPower: false, // the host asks for half the frames: on battery, or a power-saving profile
   startTime: 0, // frame timestamp at scene time 0; 0 = no frame yet
   pausedAt: 0, // scene time reached when the last pause began
   animationFrame: 0,

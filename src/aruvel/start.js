@@ -14,6 +14,9 @@ if (reducedMotion !== null) {
 
 window.addEventListener('mousemove', (event) => updatePointer(event.clientX, event.clientY));
 window.addEventListener('resize', resize);
+// A hidden page gets no frames; the first one after it draws. The document's
+// event bubbles up to the window.
+window.addEventListener('visibilitychange', restartFramePacing);
 resize();
 setupHostEvents();
 state.animationFrame = requestAnimationFrame(animate);

@@ -23,7 +23,7 @@ async function openPage(reducedMotion) {
     await page.addInitScript(script);
   }
   await page.goto(`${session.server.url}/index.html`);
-  await waitInPage(page, () => window.__subscribed.length === 5);
+  await waitInPage(page, () => window.__subscribed.length === hostEventHandlers.length);
   return page;
 }
 

@@ -38,7 +38,7 @@ async function openPage(literal) {
     await page.addInitScript(script);
   }
   await page.goto(`${session.server.url}/index.html`);
-  await waitInPage(page, () => window.__subscribed.length === 5);
+  await waitInPage(page, () => window.__subscribed.length === hostEventHandlers.length);
   if (literal) await page.evaluate(() => window.__useLiteralDrawing());
   return page;
 }

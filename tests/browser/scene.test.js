@@ -22,7 +22,7 @@ async function openPage({ width = 960, height = 540 } = {}) {
   await page.addInitScript(FAKE_SHELL_SCRIPT);
   const log = watchConsole(page);
   await page.goto(`${session.server.url}/index.html`);
-  await waitInPage(page, () => window.__subscribed.length === 5);
+  await waitInPage(page, () => window.__subscribed.length === hostEventHandlers.length);
   return { page, log };
 }
 

@@ -48,13 +48,14 @@ test('without the global, the shell event module at /shell/event.js is used', as
   const log = watchConsole(page);
   try {
     await page.goto(`${server.url}/index.html`);
-    await waitInPage(page, () => window.__moduleSubscribed && window.__moduleSubscribed.length === 5);
+    await waitInPage(page, () => window.__moduleSubscribed && window.__moduleSubscribed.length === 6);
     assert.deepEqual(await page.evaluate(() => window.__moduleSubscribed), [
       'aruvel-paused-changed',
       'aruvel-night-changed',
       'aruvel-mode-changed',
       'aruvel-focus-changed',
       'aruvel-cursor-moved',
+      'aruvel-power-saving-changed',
     ]);
     await page.evaluate(() => {
       const send = (name, payload) => window.__moduleHandlers[name]({ event: name, payload });

@@ -13,34 +13,19 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const path = require('node:path');
-const readline = require('node:readline');
 const { startDesktop, openClient } = require('./desktop');
 const { startPetalune } = require('./petalune');
-const { run, sleep, waitFor, stopProcess } = require('./processes');
+const { run, sleep, waitFor } = require('./processes');
+const { startPrivateSystemBus, startStandIn } = require('./system-bus');
 
 // Long enough for several frames even at the 2-6 fps of a loaded machine.
 const STILL_MS = 2500;
 
 // A bus of our own standing in for the system bus, with a stand-in logind.
 async function startFakeLogind(t) {
-  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  t.after(() => stopProcess(bus));
-  const address = (await new Promise((resolve) => readline.createInterface({ input: bus.stdout }).once('line', resolve))).trim();
-  // Debian's python, which has the GObject bindings.
-  const logind = spawn('/usr/bin/python3', [path.join(__dirname, 'support/fake-logind.py')],
-    { env: { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: address }, stdio: ['pipe', 'pipe', 'inherit'] });
-  t.after(() => stopProcess(logind));
-  const lines = readline.createInterface({ input: logind.stdout });
-  const said = [];
-  lines.on('line', (line) => said.push(line));
-  await waitFor(() => said.includes('ready'), { what: 'the stand-in logind' });
-  const set = async (state) => {
-    const count = said.length;
-    logind.stdin.write(`${state === 'locked' ? 'lock' : 'unlock'}\n`);
-    await waitFor(() => said.length > count, { what: `the stand-in logind to say ${state}` });
-  };
+  const address = await startPrivateSystemBus(t);
+  const logind = await startStandIn(t, address, 'fake-logind.py');
+  const set = (state) => logind.tell(state === 'locked' ? 'lock' : 'unlock');
   return { address, set };
 }
 

@@ -16,11 +16,29 @@ const HOOK = ['--dest', 'com.petalune.TestHook', '--object-path', '/com/petalune
 // Counts the page's animation frames in window.__benchFrames. A counter with
 // frame requests of its own would keep frames coming while the page wants
 // none, so it wraps the requests the page makes and counts their callbacks.
+// Of those, the frames that drew anything on the page's canvas are counted
+// in window.__drawnFrames: saving power, the page moves its scene on every
+// frame but draws only on every other one.
 const INSTALL_FRAME_COUNTER = `(() => {
   if (window.__benchFrames === undefined) {
     window.__benchFrames = 0;
+    window.__drawnFrames = 0;
+    let drew = false;
+    const context = document.getElementById('aruvel-canvas').getContext('2d');
+    for (const name of ['clearRect', 'fillRect', 'drawImage', 'fill', 'stroke']) {
+      const call = context[name];
+      context[name] = function (...args) {
+        drew = true;
+        return call.apply(this, args);
+      };
+    }
     const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => request((t) => { window.__benchFrames += 1; callback(t); });
+    window.requestAnimationFrame = (callback) => request((t) => {
+      window.__benchFrames += 1;
+      drew = false;
+      callback(t);
+      if (drew) window.__drawnFrames += 1;
+    });
   }
   return true;
 })()`;
@@ -190,6 +208,11 @@ class Petalune {
 
   frameCount() {
     return this.evaluate('window.__benchFrames');
+  }
+
+  // The frames counted so far and, of those, the frames that drew: { frames, drawn }.
+  frameCounts() {
+    return this.evaluate('({ frames: window.__benchFrames, drawn: window.__drawnFrames })');
   }
 
   pageState() {

@@ -10,9 +10,10 @@ const EVENT_ORDER = [
   'aruvel-mode-changed',
   'aruvel-focus-changed',
   'aruvel-cursor-moved',
+  'aruvel-power-saving-changed',
 ];
 
-test('the five events are subscribed one after another, each waiting for the last', async () => {
+test('the events are subscribed one after another, each waiting for the last', async () => {
   const started = [];
   let release;
   const shell = {
@@ -56,6 +57,8 @@ test('payloads set the state by their truth value or by exact name, with fallbac
     assert.equal(page.run('state.showNight'), expected, `night ${JSON.stringify(payload)}`);
     host.send('aruvel-paused-changed', payload);
     assert.equal(page.run('state.paused'), expected, `paused ${JSON.stringify(payload)}`);
+    host.send('aruvel-power-saving-changed', payload);
+    assert.equal(page.run('state.savingPower'), expected, `saving power ${JSON.stringify(payload)}`);
   }
 
   const modeCases = [
@@ -164,6 +167,17 @@ test('a failed subscription leaves earlier ones in force and warns once', async 
   assert.equal(page.run('state.showNight'), true);
   host.send('aruvel-paused-changed', true);
   assert.equal(page.run('state.paused'), true);
+});
+
+test('a shell that refuses the power-saving event leaves the five before it in force', async () => {
+  const host = recordingShell({ failOn: 'aruvel-power-saving-changed' });
+  const page = loadPage({ shell: host.shell });
+  await settle();
+  assert.deepEqual(host.order, EVENT_ORDER);
+  assert.equal(page.warnings.length, 1);
+  host.send('aruvel-cursor-moved', [10, 20]);
+  host.send('aruvel-mode-changed', 'spark');
+  assert.deepEqual(page.get('[pointer.x, pointer.y, state.mode, state.savingPower]'), [10, 20, 'spark', false]);
 });
 
 test('a listen that throws at once counts as a failed subscription', async () => {

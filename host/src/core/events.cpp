@@ -48,6 +48,10 @@ Status send_cursor(Window& window, double x, double y) {
   return window.send(kCursorMoved, cursor_payload(x, y));
 }
 
+Status send_power_saving(Window& window, bool saving) {
+  return window.send(kPowerSavingChanged, bool_payload(saving));
+}
+
 void emit_settings(Window& window, const AppSettings& settings) {
   // Each send stands alone: a failure does not keep the others from the page.
   ignore(window.send(kNightChanged, bool_payload(settings.night)));

@@ -16,6 +16,8 @@ inline constexpr std::string_view kNightChanged = "aruvel-night-changed";
 inline constexpr std::string_view kModeChanged = "aruvel-mode-changed";
 inline constexpr std::string_view kFocusChanged = "aruvel-focus-changed";
 inline constexpr std::string_view kCursorMoved = "aruvel-cursor-moved";
+// Beside the five: whether the page draws every other frame to save power.
+inline constexpr std::string_view kPowerSavingChanged = "aruvel-power-saving-changed";
 
 // Payload texts: true/false, a JSON string, and [x,y] with null for a
 // coordinate that is not finite.
@@ -25,6 +27,7 @@ std::string cursor_payload(double x, double y);
 
 Status send_paused(Window& window, bool paused);
 Status send_cursor(Window& window, double x, double y);
+Status send_power_saving(Window& window, bool saving);
 // Sends night, mode and focus, in that order; each send stands alone.
 void emit_settings(Window& window, const AppSettings& settings);
 

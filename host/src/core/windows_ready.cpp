@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/fatal.hpp"
+#include "core/power_saving.hpp"
 #include "core/tracker.hpp"
 #include "core/tray.hpp"
 
@@ -43,6 +44,8 @@ Status set_up(Shell& shell, const ActionSource& actions) {
     if (std::shared_ptr<Window> overlay = weak.lock())
       cover_display(*overlay);
   });
+
+  follow_power_state(shell, window);
 
   // The window handle passes to the tracker; the set-up step is done with it.
   start_cursor_tracking(shell, std::move(window));

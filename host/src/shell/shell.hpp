@@ -61,6 +61,16 @@ struct RgbaImage {
 
 enum class ActivationPolicy { regular, accessory, prohibited };
 
+// What the system says about its power, as far as it says anything: each
+// flag is false where the system does not tell.
+struct PowerState {
+  bool on_battery = false;
+  // The user's power profile, or the system's low-power mode, asks
+  // programs to save power.
+  bool power_saver = false;
+  bool operator==(const PowerState&) const = default;
+};
+
 // The texts of the about box: a title, a message of several lines and one button.
 struct AboutBox {
   std::string title;
@@ -133,6 +143,12 @@ class Shell {
 
   // The pointer's global position in device pixels.
   virtual Result<CursorPosition> cursor_position() = 0;
+
+  // Calls changed on the main thread with the power state each time it may
+  // have changed (repeats are possible), for as long as the loop runs; a
+  // later call replaces the handler. A shell that learns nothing of the
+  // power never calls it.
+  virtual void watch_power(std::function<void(PowerState)> changed) = 0;
 
   // ---- Menus and the status item ----
 

@@ -205,6 +205,11 @@ Result<CursorPosition> FakeShell::cursor_position() {
   return cursor;
 }
 
+void FakeShell::watch_power(std::function<void(PowerState)> changed) {
+  log.add("shell.watch_power");
+  power_changed = std::move(changed);
+}
+
 Status FakeShell::create_menu(std::span<const MenuEntry> entries) {
   log.add("shell.create_menu");
   if (auto s = fail_if("create_menu"); !s)

@@ -103,6 +103,7 @@ class FakeShell : public Shell {
   Status set_activation_policy(ActivationPolicy policy) override;
   std::shared_ptr<Window> window(std::string_view label) override;
   Result<CursorPosition> cursor_position() override;
+  void watch_power(std::function<void(PowerState)> changed) override;
   Status create_menu(std::span<const MenuEntry> entries) override;
   Status set_label(std::string_view id, std::string_view label) override;
   Status set_checked(std::string_view id, bool checked) override;
@@ -128,6 +129,8 @@ class FakeShell : public Shell {
   int exit_code = 0;
 
   Result<CursorPosition> cursor = CursorPosition{0, 0};
+  // What watch_power was given; a test calls it as the system would.
+  std::function<void(PowerState)> power_changed;
   Result<std::filesystem::path> resources = std::filesystem::path("/resources");
   Result<std::filesystem::path> executable = std::filesystem::path("/app/bin/petalune");
   std::optional<std::filesystem::path> config;  // nullopt: no home folder

@@ -204,6 +204,17 @@ Result<LogicalPoint> GtkShell::logical_pointer() {
   return point;
 }
 
+void GtkShell::watch_power(std::function<void(PowerState)> changed) {
+  power_changed_ = std::move(changed);
+  if (!power_watch_) {
+    power_watch_ = std::make_unique<PowerWatch>([this](PowerState power) {
+      if (power_changed_) {
+        power_changed_(power);
+      }
+    });
+  }
+}
+
 // ---- Menus and the status item ----
 
 Status GtkShell::create_menu(std::span<const MenuEntry> entries) {

@@ -17,6 +17,7 @@
 #include "main_thread.hpp"
 #include "overlay_hiding.hpp"
 #include "overlay_window.hpp"
+#include "power_watch.hpp"
 #include "shell/shell.hpp"
 #include "status_menu.hpp"
 
@@ -32,6 +33,7 @@ class GtkShell final : public Shell {
   Status set_activation_policy(ActivationPolicy policy) override;
   std::shared_ptr<Window> window(std::string_view label) override;
   Result<CursorPosition> cursor_position() override;
+  void watch_power(std::function<void(PowerState)> changed) override;
 
   Status create_menu(std::span<const MenuEntry> entries) override;
   Status set_label(std::string_view id, std::string_view label) override;
@@ -72,6 +74,9 @@ class GtkShell final : public Shell {
   // Where the parts use it: hands the overlay to Petalune's GNOME Shell
   // extension.
   std::unique_ptr<GnomeOverlay> gnome_overlay_;
+  // Made when the core first asks for the power state.
+  std::unique_ptr<PowerWatch> power_watch_;
+  std::function<void(PowerState)> power_changed_;
   StatusMenu status_menu_;
   WebViewObserver web_view_observer_;
   ReadyHandler on_ready_;

@@ -12,6 +12,7 @@
 #include "main_queue.hpp"
 #include "overlay_window.hpp"
 #include "page_scheme_handler.hpp"
+#include "power_watch.hpp"
 #include "png_image.hpp"
 #include "posix/child_process.hpp"
 #include "screen_space.hpp"
@@ -30,6 +31,7 @@ class MacShell final : public Shell {
   Status set_activation_policy(ActivationPolicy policy) override;
   std::shared_ptr<Window> window(std::string_view label) override;
   Result<CursorPosition> cursor_position() override;
+  void watch_power(std::function<void(PowerState)> changed) override;
 
   Status create_menu(std::span<const MenuEntry> entries) override {
     return status_menu_.create_menu(entries);
@@ -75,6 +77,9 @@ class MacShell final : public Shell {
   PetalunePageSchemeHandler* scheme_handler_ = nil;
   std::shared_ptr<OverlayWindow> main_window_;
   ReadyHandler on_ready_;
+  // Made when the core first asks for the power state.
+  std::unique_ptr<PowerWatch> power_watch_;
+  std::function<void(PowerState)> power_changed_;
 };
 
 // ---- Application and run loop ----
@@ -171,6 +176,17 @@ Result<CursorPosition> MacShell::cursor_position() {
     const NSPoint location = [NSEvent mouseLocation];
     return geometry::cursor_in_device_pixels({location.x, location.y}, *space);
   });
+}
+
+void MacShell::watch_power(std::function<void(PowerState)> changed) {
+  power_changed_ = std::move(changed);
+  if (!power_watch_) {
+    power_watch_ = std::make_unique<PowerWatch>([this](PowerState power) {
+      if (power_changed_) {
+        power_changed_(power);
+      }
+    });
+  }
 }
 
 void MacShell::exit(int code) {

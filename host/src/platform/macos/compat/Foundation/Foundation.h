@@ -30,3 +30,11 @@
   PETALUNE_AVAILABLE_PICK(__VA_ARGS__, PETALUNE_AVAILABLE_2, PETALUNE_AVAILABLE_1)(__VA_ARGS__)
 
 #import <CoreGraphics/CoreGraphics.h>
+
+// Low Power Mode on the Mac (macOS 12), which GNUstep does not know.
+@interface NSProcessInfo (PetaluneLowPowerMode)
+@property(readonly, getter=isLowPowerModeEnabled) BOOL lowPowerModeEnabled API_AVAILABLE(macos(12.0));
+@end
+// Posted, on no particular thread, when Low Power Mode is turned on or off.
+extern NSNotificationName const NSProcessInfoPowerStateDidChangeNotification
+    API_AVAILABLE(macos(12.0));
