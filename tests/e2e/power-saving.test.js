@@ -12,12 +12,17 @@ const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
 const { sleep, waitFor } = require('./processes');
 const { startPrivateSystemBus, startStandIn } = require('./system-bus');
+const { stopAfterEach } = require('./teardown');
+
+let desktop;
+let app;
+stopAfterEach(() => [app, desktop]);
 
 // Long enough for a handful of frames even at the 2-6 fps of a loaded machine.
 const MEASURE_MS = 3000;
 
 // Waits until the page saves power or not, as expected, then counts frames.
-async function expectDrawing(app, saving, what) {
+async function expectDrawing(saving, what) {
   await waitFor(() => app.evaluate(`state.savingPower === ${saving}`), { what: `the page to ${saving ? '' : 'stop '}save power ${what}` });
   await sleep(500);
   const before = await app.frameCounts();
@@ -34,17 +39,15 @@ async function expectDrawing(app, saving, what) {
 }
 
 test('the page saves power on battery and with the power-saving profile, and stops on mains', async (t) => {
-  const desktop = await startDesktop();
-  t.after(() => desktop.stop());
+  desktop = await startDesktop();
   const address = await startPrivateSystemBus(t);
   // No power services yet: they appear while the program runs.
-  const app = await startPetalune(desktop, { extraEnv: { DBUS_SYSTEM_BUS_ADDRESS: address } });
-  t.after(() => app.stop());
+  app = await startPetalune(desktop, { extraEnv: { DBUS_SYSTEM_BUS_ADDRESS: address } });
   await app.countFrames();
-  await expectDrawing(app, false, 'without power services');
+  await expectDrawing(false, 'without power services');
 
   const power = await startStandIn(t, address, 'fake-power.py', ['--battery']);
-  await expectDrawing(app, true, 'when UPower appears on battery');
+  await expectDrawing(true, 'when UPower appears on battery');
   const steps = [
     ['mains', false],
     ['profile power-saver', true],
@@ -54,24 +57,22 @@ test('the page saves power on battery and with the power-saving profile, and sto
   ];
   for (const [command, saving] of steps) {
     await power.tell(command);
-    await expectDrawing(app, saving, `after "${command}"`);
+    await expectDrawing(saving, `after "${command}"`);
   }
   await power.tell('battery');
   await waitFor(() => app.evaluate('state.savingPower'), { what: 'the page to save power on battery' });
   await power.stop();
-  await expectDrawing(app, false, 'after the power services went');
+  await expectDrawing(false, 'after the power services went');
 });
 
 test('started with the power-saving profile under the older name, the page saves power from the start', async (t) => {
-  const desktop = await startDesktop();
-  t.after(() => desktop.stop());
+  desktop = await startDesktop();
   const address = await startPrivateSystemBus(t);
   const profiles = await startStandIn(t, address, 'fake-power.py',
     ['--without-upower', '--profiles-name', 'net.hadess.PowerProfiles', '--profile', 'power-saver']);
-  const app = await startPetalune(desktop, { extraEnv: { DBUS_SYSTEM_BUS_ADDRESS: address } });
-  t.after(() => app.stop());
+  app = await startPetalune(desktop, { extraEnv: { DBUS_SYSTEM_BUS_ADDRESS: address } });
   await app.countFrames();
-  await expectDrawing(app, true, 'from the start');
+  await expectDrawing(true, 'from the start');
   await profiles.tell('profile performance');
-  await expectDrawing(app, false, 'with the performance profile');
+  await expectDrawing(false, 'with the performance profile');
 });
