@@ -7,6 +7,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
 const path = require('node:path');
 const { startDesktop } = require('./desktop');
 const { startPetalune } = require('./petalune');
@@ -124,4 +126,58 @@ test('an action given while the overlay process restarts after a crash waits for
   assert.equal(JSON.parse(app.readSettings()).night, true);
   await waitFor(async () => (await app.pageState()).showNight === true,
     { what: 'the new page to show the night background' });
+});
+
+// Programs of the user's that connect to the action socket and then say
+// nothing, or half a name: each is given a little while, but beside the
+// others, so a real action does not queue behind them.
+test('senders that connect and say nothing hold up no action', async () => {
+  desktop = await startDesktop();
+  app = await startPetalune(desktop);
+  const socket = path.join(app.env.XDG_RUNTIME_DIR, 'com.petalune.actions');
+  const idle = [];
+  for (let i = 0; i < 8; i += 1) {
+    const connection = net.createConnection(socket);
+    connection.on('error', () => {});
+    await new Promise((resolve) => connection.once('connect', resolve));
+    if (i % 2 === 0) connection.write('pau');
+    idle.push(connection);
+  }
+  try {
+    const started = Date.now();
+    const pause = await launch(['--action=pause']);
+    const took = Date.now() - started;
+    assert.deepEqual(pause, { code: 0, signal: null, stdout: '', stderr: '' });
+    assert.equal((await app.pageState()).paused, true);
+    // Served one after another, the idle senders alone would take 16 s.
+    assert.ok(took < 8000, `the action waited ${took} ms`);
+  } finally {
+    for (const connection of idle) connection.destroy();
+  }
+});
+
+// A folder sits where the action socket goes and cannot be removed: the copy
+// runs without the socket, and launches say so instead of "not running" (or,
+// for quit, a silent success).
+test('with something in the way of the action socket, actions say the copy runs but cannot be reached', async () => {
+  desktop = await startDesktop();
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-runtime-'));
+  const socket = path.join(runtime, 'com.petalune.actions');
+  fs.mkdirSync(path.join(socket, 'in-the-way'), { recursive: true });
+  try {
+    app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: runtime } });
+    assert.match(app.output(), new RegExp(`^Petalune: launcher actions cannot reach this copy: cannot remove the old ${socket}: Is a directory$`, 'm'));
+    for (const action of ['--action=pause', '--action=quit']) {
+      const sent = await launch([action]);
+      assert.deepEqual(sent, { code: 1, signal: null, stdout: '',
+        stderr: `Petalune is running but not reachable: cannot connect to ${socket}: Connection refused\n` }, action);
+    }
+    const second = await launch([]);
+    assert.deepEqual(second, { code: 0, signal: null, stdout: '', stderr: 'Petalune is already running\n' });
+    assert.equal((await app.pageState()).paused, false, 'the failed pause changed nothing');
+    await app.click('停止');
+    await waitFor(async () => (await app.pageState()).paused === true, { what: 'the menu to pause the page' });
+  } finally {
+    fs.rmSync(runtime, { recursive: true, force: true });
+  }
 });

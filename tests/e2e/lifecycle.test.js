@@ -171,25 +171,43 @@ test('SIGTERM to the program ends its overlay process and then the program', asy
   assert.doesNotMatch(app.output(), /restarting/, 'no restart when asked to end');
 });
 
-test('where no lock can be made the program says so and runs on as before', async () => {
+// Every folder that could hold the lock is unfit: the runtime folder has a
+// folder where the lock file goes, the home's cache folder is a file, and the
+// one in the temporary folder is open to everyone.
+test('where no folder can hold the lock the program says why and runs on as before', async () => {
   desktop = await startDesktop();
-  // A private runtime folder, but a folder where the lock file should be:
-  // nothing can be opened or locked there.
-  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-runtime-'));
-  fs.mkdirSync(path.join(runtime, 'com.petalune.lock'));
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-no-lock-'));
+  const runtime = path.join(scratch, 'runtime');
+  fs.mkdirSync(path.join(runtime, 'com.petalune.lock'), { recursive: true, mode: 0o700 });
+  fs.chmodSync(runtime, 0o700);
+  fs.mkdirSync(path.join(scratch, 'cache'));
+  fs.writeFileSync(path.join(scratch, 'cache', 'com.petalune'), 'not a folder');
+  const tmp = path.join(scratch, 'tmp');
+  fs.mkdirSync(tmp);
+  fs.chmodSync(tmp, 0o1777);
+  const squatted = path.join(tmp, `petalune-${process.getuid()}`);
+  fs.mkdirSync(squatted);
+  fs.chmodSync(squatted, 0o777);
   try {
-    app = await startPetalune(desktop, { extraEnv: { XDG_RUNTIME_DIR: runtime } });
-    assert.match(app.output(), /^Petalune: cannot check for another running copy: .+$/m);
+    app = await startPetalune(desktop, {
+      extraEnv: { XDG_RUNTIME_DIR: runtime, XDG_CACHE_HOME: path.join(scratch, 'cache'), TMPDIR: tmp },
+    });
+    const line = /^Petalune: cannot check for another running copy: (.+)$/m.exec(app.output());
+    assert.ok(line, `the program says so: ${app.output()}`);
+    for (const place of [runtime, path.join(scratch, 'cache', 'com.petalune'), squatted]) {
+      assert.ok(line[1].includes(place), `the reason names ${place}: ${line[1]}`);
+    }
     await pageDraws();
     await menuAnswers();
+    assert.deepEqual(fs.readdirSync(squatted), [], 'nothing is put in the folder open to all');
   } finally {
-    fs.rmSync(runtime, { recursive: true, force: true });
+    fs.rmSync(scratch, { recursive: true, force: true });
   }
 });
 
-// Without a usable runtime folder the lock lives in the private folder in
-// /tmp, for every launch alike: a folder that other programs create later
-// does not let a second copy start.
+// Without a usable runtime folder the lock lives in a private folder in the
+// home's cache; a launch that finds a runtime folder later (other programs
+// create it) looks there too, so no second copy starts.
 test('with the runtime folder missing, one copy still runs, and it says nothing about it', async () => {
   desktop = await startDesktop();
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-runtime-'));

@@ -8,10 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/detached_thread.hpp"
 
@@ -22,10 +25,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kDone = "ok\n";
-// A sender of our own writes its line at once; one that stalls is dropped so
-// that the next sender is not kept waiting.
+// A sender of our own writes its line at once; one that stalls is dropped.
 constexpr std::chrono::milliseconds kPeerReadTimeout{2000};
 constexpr int kBacklog = 8;
+// Senders waiting for their line to come in at one time. Each waits beside
+// the others, so none holds up the rest; past this many the one that has
+// waited longest is dropped, so a flood costs a bounded few descriptors.
+constexpr std::size_t kMaxWaitingSenders = 16;
 
 #if defined(MSG_NOSIGNAL)
 constexpr int kNoSigPipe = MSG_NOSIGNAL;
@@ -67,12 +73,44 @@ bool send_text(int fd, std::string_view text) {
   return true;
 }
 
+// What the bytes received so far come to.
+enum class Line { incomplete, complete, refused };
+
+// One line of at most max_bytes, line feed included, and nothing after it.
+// A complete line loses its line feed.
+Line line_in(std::string& received, std::size_t max_bytes) {
+  const std::size_t end = received.find('\n');
+  if (end == std::string::npos)
+    return received.size() < max_bytes ? Line::incomplete : Line::refused;
+  if (end + 1 != received.size() || received.size() > max_bytes)
+    return Line::refused;
+  received.pop_back();
+  return Line::complete;
+}
+
+// Takes what has arrived on fd into received, which holds less than
+// max_bytes; false at the end of the stream or on an error.
+bool receive_some(int fd, std::string& received, std::size_t max_bytes) {
+  char buffer[kMaxActionMessage];
+  const std::size_t room = std::min(sizeof buffer, max_bytes - received.size());
+  for (;;) {
+    const ssize_t got = ::recv(fd, buffer, room, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return true;
+    if (got <= 0)
+      return false;
+    received.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+}
+
 // Reads one line of at most max_bytes (line feed included) before the
 // deadline; nullopt for anything else.
 std::optional<std::string> read_line(int fd, std::size_t max_bytes, Clock::time_point deadline) {
-  std::string line;
-  char buffer[kMaxActionMessage];
-  while (line.size() < max_bytes) {
+  std::string received;
+  for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0)
       return std::nullopt;
@@ -80,23 +118,17 @@ std::optional<std::string> read_line(int fd, std::size_t max_bytes, Clock::time_
     const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR)
       continue;
-    if (ready <= 0)
+    if (ready <= 0 || !receive_some(fd, received, max_bytes))
       return std::nullopt;
-    const std::size_t room = std::min(sizeof buffer, max_bytes - line.size());
-    const ssize_t got = ::recv(fd, buffer, room, 0);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return std::nullopt;
-    line.append(buffer, static_cast<std::size_t>(got));
-    if (const auto end = line.find('\n'); end != std::string::npos) {
-      if (end + 1 != line.size())
+    switch (line_in(received, max_bytes)) {
+      case Line::complete:
+        return received;
+      case Line::refused:
         return std::nullopt;
-      line.pop_back();
-      return line;
+      case Line::incomplete:
+        break;
     }
   }
-  return std::nullopt;
 }
 
 // The kernel's word on who connected, not anything the peer says.
@@ -143,21 +175,93 @@ int accept_connection(int listener) {
 #endif
 }
 
-void serve_one(int connection, unsigned allowed_uid, const RunMenuCommand& run_command) {
-  if (!peer_is(connection, allowed_uid))
+void run_action(int connection, const std::string& name, const RunMenuCommand& run_command) {
+  if (!is_launcher_action(name))
     return;
-  const std::optional<std::string> name =
-      read_line(connection, kMaxActionMessage, Clock::now() + kPeerReadTimeout);
-  if (!name || !is_launcher_action(*name))
-    return;
-  if (*name == kQuitId) {
+  if (name == kQuitId) {
     // The program ends inside the command; the answer goes first.
     send_text(connection, kDone);
-    run_command(*name);
+    run_command(name);
     return;
   }
-  run_command(*name);
+  run_command(name);
   send_text(connection, kDone);
+}
+
+// A sender whose line has not all come in yet.
+struct Waiting {
+  UniqueFd connection;
+  std::string received;
+  Clock::time_point deadline;
+};
+
+// Takes the next connection, if one is there; false when the listener
+// itself is broken and serving must end.
+bool accept_into(int listener, unsigned allowed_uid, std::vector<Waiting>& waiting) {
+  UniqueFd connection(accept_connection(listener));
+  if (!connection) {
+    if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK)
+      return true;
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      // Out of descriptors or memory for a moment: try again shortly
+      // instead of spinning.
+      ::usleep(100'000);
+      return true;
+    }
+    return false;
+  }
+  // Another user's connection is closed at once, before it is read.
+  if (!peer_is(connection.get(), allowed_uid))
+    return true;
+  if (waiting.size() >= kMaxWaitingSenders)
+    waiting.erase(waiting.begin());
+  waiting.push_back({std::move(connection), {}, Clock::now() + kPeerReadTimeout});
+  return true;
+}
+
+void serve_forever(int listener, unsigned allowed_uid, const RunMenuCommand& run_command) {
+  // A connection that goes before it is accepted must not leave accept()
+  // waiting for the next while others wait to be read. The flag is on the
+  // listener the supervising parent shares, which never accepts.
+  ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
+  std::vector<Waiting> waiting;
+  std::vector<pollfd> watched;
+  for (;;) {
+    const auto now = Clock::now();
+    std::erase_if(waiting, [now](const Waiting& sender) { return sender.deadline <= now; });
+    int timeout = -1;
+    watched.assign(1, pollfd{listener, POLLIN, 0});
+    for (const Waiting& sender : waiting) {
+      watched.push_back(pollfd{sender.connection.get(), POLLIN, 0});
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(sender.deadline - now);
+      timeout = std::min(timeout < 0 ? INT_MAX : timeout, static_cast<int>(left.count()));
+    }
+    if (::poll(watched.data(), watched.size(), timeout) < 0) {
+      if (errno != EINTR)
+        ::usleep(100'000);
+      continue;
+    }
+    // The senders already waiting first, in the order they came.
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+      if (watched[i + 1].revents == 0)
+        continue;
+      Waiting& sender = waiting[i];
+      Line line = Line::refused;
+      if (receive_some(sender.connection.get(), sender.received, kMaxActionMessage))
+        line = line_in(sender.received, kMaxActionMessage);
+      if (line == Line::incomplete)
+        continue;
+      if (line == Line::complete)
+        run_action(sender.connection.get(), sender.received, run_command);
+      sender.deadline = Clock::time_point::min();  // done with: closed below
+    }
+    std::erase_if(
+        waiting, [](const Waiting& sender) { return sender.deadline == Clock::time_point::min(); });
+    if ((watched[0].revents & (POLLERR | POLLNVAL)) != 0)
+      return;
+    if ((watched[0].revents & POLLIN) != 0 && !accept_into(listener, allowed_uid, waiting))
+      return;
+  }
 }
 
 }  // namespace
@@ -188,26 +292,12 @@ Result<UniqueFd> listen_for_actions(const std::filesystem::path& path) {
 void serve_actions(UniqueFd listener, unsigned allowed_uid, RunMenuCommand run_command) {
   auto shared_listener = std::make_shared<UniqueFd>(std::move(listener));
   spawn_detached([shared_listener, allowed_uid, run_command = std::move(run_command)] {
-    for (;;) {
-      UniqueFd connection(accept_connection(shared_listener->get()));
-      if (!connection) {
-        if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE ||
-            errno == ENOBUFS || errno == ENOMEM) {
-          // Out of descriptors or memory for a moment: try again shortly
-          // instead of spinning.
-          if (errno != EINTR && errno != ECONNABORTED)
-            ::usleep(100'000);
-          continue;
-        }
-        return;
-      }
-      serve_one(connection.get(), allowed_uid, run_command);
-    }
+    serve_forever(shared_listener->get(), allowed_uid, run_command);
   });
 }
 
-Result<Delivery> send_action(const std::filesystem::path& path, std::string_view name,
-                             std::chrono::milliseconds timeout) {
+Status send_action(const std::filesystem::path& path, std::string_view name,
+                   std::chrono::milliseconds timeout) {
   Result<sockaddr_un> address = address_of(path);
   if (!address)
     return address.error();
@@ -217,20 +307,15 @@ Result<Delivery> send_action(const std::filesystem::path& path, std::string_view
   // A connect to a full queue waits, but no longer than the send timeout.
   set_timeout(connection.get(), SO_SNDTIMEO, timeout);
   if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) !=
-      0) {
-    // No socket, or one that nobody listens on any more: the copy that
-    // made it has ended.
-    if (errno == ENOENT || errno == ECONNREFUSED)
-      return Delivery::not_running;
-    return system_error("cannot reach the running copy");
-  }
+      0)
+    return system_error("cannot connect to " + path.string());
   const auto deadline = Clock::now() + timeout;
   if (!send_text(connection.get(), std::string(name) + "\n"))
     return system_error("cannot send the action");
   const std::optional<std::string> answer = read_line(connection.get(), kDone.size(), deadline);
   if (!answer || *answer + "\n" != kDone)
-    return Error{"the running copy did not carry out the action"};
-  return Delivery::done;
+    return Error{"it did not carry out the action"};
+  return success();
 }
 
 }  // namespace petalune::process

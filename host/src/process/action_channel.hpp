@@ -34,19 +34,15 @@ Result<UniqueFd> listen_for_actions(const std::filesystem::path& path);
 
 // Accepts connections on listener on a thread of its own, for as long as the
 // process runs, and runs each action from a peer with the user id
-// allowed_uid through run_command. Never blocks the calling thread.
+// allowed_uid through run_command. Senders are read side by side, so one
+// that connects and says nothing holds up no one. Never blocks the calling
+// thread.
 void serve_actions(UniqueFd listener, unsigned allowed_uid, RunMenuCommand run_command);
 
-enum class Delivery {
-  // The running copy carried the action out.
-  done,
-  // Nobody listens at path: no copy is running.
-  not_running,
-};
-
-// Connects to path, sends the action and waits up to timeout for the answer.
-// An error when a copy is there but does not carry the action out in time.
-Result<Delivery> send_action(const std::filesystem::path& path, std::string_view name,
-                             std::chrono::milliseconds timeout);
+// Connects to path, sends the action and waits up to timeout for the answer
+// that it has run. An error, saying why, when nobody listens there or the
+// copy there does not carry the action out in time.
+Status send_action(const std::filesystem::path& path, std::string_view name,
+                   std::chrono::milliseconds timeout);
 
 }  // namespace petalune::process

@@ -60,52 +60,28 @@ std::string user_runtime_folder() {
 #endif
 }
 
-// The program's place for its lock and action socket; nullopt, said once,
-// when there is none.
-std::optional<std::filesystem::path> private_folder(const char* why) {
-  const std::string runtime = user_runtime_folder();
-  Result<std::filesystem::path> folder =
-      lock_folder(runtime.empty() ? nullptr : runtime.c_str(), ::getuid());
-  if (!folder) {
-    report(why, folder.error());
-    return std::nullopt;
-  }
-  return *folder;
+LockPlaces places() {
+  return lock_places(::getuid(), user_runtime_folder());
 }
 
-// Where else a running copy may be found: the fallback folder, when this
-// launch uses the runtime folder.
-std::optional<std::filesystem::path> other_folder(const std::filesystem::path& folder) {
-  std::optional<std::filesystem::path> fallback = existing_fallback_folder(::getuid());
-  if (fallback && *fallback != folder)
-    return fallback;
-  return std::nullopt;
+[[noreturn]] void say_already_running() {
+  std::fputs("Petalune is already running\n", stderr);
+  std::fflush(stderr);
+  ::_exit(0);
 }
 
-bool lock_held_elsewhere(const std::filesystem::path& folder) {
-  const std::optional<std::filesystem::path> other = other_folder(folder);
-  return other && lock_held_in(*other);
-}
-
-// A lock that cannot be taken at all (no usable private folder) costs the
-// one-copy guarantee, not the program: it runs on, as it did before there
-// was a lock.
-std::optional<InstanceLock> lock_or_end(const std::optional<std::filesystem::path>& folder) {
-  if (!folder)
-    return std::nullopt;
-  Result<LockOutcome> outcome = take_instance_lock(*folder / "com.petalune.lock");
-  if (!outcome) {
-    report("cannot check for another running copy", outcome.error());
+// The lock, and the folder that holds it; nullopt when no folder can hold
+// it, which costs the one-copy guarantee, not the program: it runs on, as it
+// did before there was a lock.
+std::optional<HeldLock> lock_or_end() {
+  Claim claim = claim_single_copy(places());
+  if (std::holds_alternative<AlreadyRunning>(claim))
+    say_already_running();
+  if (const auto* none = std::get_if<NoLockPlace>(&claim)) {
+    report("cannot check for another running copy", Error{none->why});
     return std::nullopt;
   }
-  // A copy started while the runtime folder was unusable keeps its lock in
-  // the fallback folder, whatever has become of the runtime folder since.
-  if (std::holds_alternative<AlreadyRunning>(*outcome) || lock_held_elsewhere(*folder)) {
-    std::fputs("Petalune is already running\n", stderr);
-    std::fflush(stderr);
-    ::_exit(0);
-  }
-  return std::get<InstanceLock>(std::move(*outcome));
+  return std::get<HeldLock>(std::move(claim));
 }
 
 // The action socket, for the holder of the lock; -1 when it cannot be made,
@@ -120,22 +96,21 @@ int listen_or_report(const std::filesystem::path& folder) {
   return high;
 }
 
+// The running copy is the one that holds the lock; its socket is how to
+// reach it. A copy that holds the lock but cannot be reached is said to be
+// so, never taken for one that is not running.
 [[noreturn]] void hand_over_action(const std::string& name) {
-  const std::optional<std::filesystem::path> folder =
-      private_folder("cannot look for the running copy");
-  if (!folder)
-    ::_exit(1);
-  std::vector<std::filesystem::path> folders{*folder};
-  if (std::optional<std::filesystem::path> other = other_folder(*folder))
-    folders.push_back(*other);
-  for (const std::filesystem::path& place : folders) {
-    Result<Delivery> delivered = send_action(place / kActionSocketName, name, kActionAnswerTimeout);
+  for (const std::filesystem::path& folder : folders_to_look_in(places())) {
+    if (!lock_held_in(folder))
+      continue;
+    Status delivered = send_action(folder / kActionSocketName, name, kActionAnswerTimeout);
     if (!delivered) {
-      report("cannot hand the action to the running copy", delivered.error());
+      std::fprintf(stderr, "Petalune is running but not reachable: %s\n",
+                   delivered.error().message.c_str());
+      std::fflush(stderr);
       ::_exit(1);
     }
-    if (*delivered == Delivery::done)
-      ::_exit(0);
+    ::_exit(0);
   }
   if (name != kQuitId) {
     // Nothing is started for an action: pausing or showing the night
@@ -237,11 +212,9 @@ void launch(int argc, char** argv, const Program& program, Supervision supervisi
   if (const auto* action = std::get_if<SendAction>(&*request))
     hand_over_action(action->name);
 
-  const std::optional<std::filesystem::path> folder =
-      private_folder("cannot check for another running copy");
   // Held until the parent ends, as is the action socket.
-  const std::optional<InstanceLock> lock = lock_or_end(folder);
-  const int action_fd = lock ? listen_or_report(*folder) : -1;
+  const std::optional<HeldLock> lock = lock_or_end();
+  const int action_fd = lock ? listen_or_report(lock->folder) : -1;
   if (supervision == Supervision::none) {
     // The lock and the listener stay with this process, which runs the
     // program itself until it ends.
