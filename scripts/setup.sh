@@ -55,9 +55,9 @@ test_packages=(
   # KDE sessions: KWin on Wayland (headless, its fake-input protocol for the
   # pointer) and on X11 (on Xvfb)
   kwin-wayland plasma-wayland-protocols kwin-x11
-  # GNOME sessions: the real GNOME Shell 43 (Wayland and Xorg), its tray
-  # extension, its screenshot tool
-  gnome-shell gnome-shell-extension-appindicator gnome-screenshot
+  # GNOME sessions: the real GNOME Shell (Wayland and Xorg), its tray
+  # extension, and the X settings daemon a session runs (scaled monitors)
+  gnome-shell gnome-shell-extension-appindicator gnome-settings-daemon
   # sanitizer builds of the unit tests and the libFuzzer target
   clang-14 libclang-rt-14-dev
   # macOS backend syntax check: clang against GNUstep's AppKit and libc++,

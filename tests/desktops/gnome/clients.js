@@ -14,14 +14,15 @@ const { asDesktopUser, desktopFolder } = require('../common/desktop-user');
 const { buildTool } = require('../common/tools');
 const { parsePpm } = require('../common/scene');
 
-// The two helper programs, built once per test process.
+// The helper programs, built once per test process.
 let tools;
 function buildTools() {
   const source = (name) => path.join(__dirname, 'tools', name);
   tools ??= Promise.all([
     buildTool('remote-pointer', { sources: [source('remote_pointer.c')], packages: ['gio-2.0'] }),
     buildTool('click-window', { sources: [source('click_window.c')], packages: ['gtk+-3.0'] }),
-  ]).then(([pointer, window]) => ({ pointer, window }));
+    buildTool('shell-screenshot', { sources: [source('shell_screenshot.c')], packages: ['gio-2.0'] }),
+  ]).then(([pointer, window, shot]) => ({ pointer, window, shot }));
   return tools;
 }
 
@@ -103,11 +104,11 @@ async function startClickWindow(session, { native, title, how = '' }) {
   return { ...client, presses: () => client.output().split('\n').filter((l) => l.startsWith('press')).length };
 }
 
-// The composited screen as RGB pixels (gnome-screenshot owns the name the
-// shell lets take screenshots).
+// The composited screen as RGB pixels, as the shell itself shows it.
 async function screenshot(session) {
+  const { shot } = await buildTools();
   const file = path.join(session.runtime, `shot-${process.hrtime.bigint()}.png`);
-  await userRun(session, 'gnome-screenshot', ['-f', file], { timeout: 30000 });
+  await userRun(session, shot, [file], { timeout: 40000 });
   const ppm = await run('convert', [file, 'ppm:-'], { encoding: 'buffer' });
   fs.rmSync(file, { force: true });
   return parsePpm(ppm.stdout);
@@ -128,7 +129,7 @@ class PetaluneInSession extends Petalune {
 
 // One start of the program; throws with its output when its page has not
 // loaded or its status item has not shown in time.
-async function startPetaluneOnce(session, { settings, binary = BINARY, extraEnv = {}, waitForMenu = true } = {}) {
+async function startPetalune(session, { settings, binary = BINARY, extraEnv = {}, waitForMenu = true } = {}) {
   const home = desktopFolder('petalune-home-');
   const settingsFile = path.join(home, '.config', 'com.petalune', 'settings.json');
   if (settings !== undefined) {
@@ -144,8 +145,13 @@ async function startPetaluneOnce(session, { settings, binary = BINARY, extraEnv 
   const output = () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '');
   const app = new PetaluneInSession({ session: child, binary, home, settingsFile, env, output, asUser: asDesktopUser });
   try {
-    await waitFor(() => app.evaluate('typeof state === "object" && typeof pointer === "object"'),
-      { timeout: 60000, what: 'the page to load' });
+    const started = await waitFor(async () => {
+      if (output().includes('Petalune is already running')) return 'refused';
+      return (await app.evaluate('typeof state === "object" && typeof pointer === "object"')) && 'loaded';
+    }, { timeout: 60000, what: 'the page to load' });
+    // One copy per user: a copy of this user's elsewhere on the machine (in
+    // another session, or a test's left behind) keeps this one out.
+    if (started === 'refused') throw new Error('another copy of Petalune runs as this user on this machine');
     if (waitForMenu) await waitFor(() => app.findMenu(), { timeout: 30000, what: 'the status item' });
   } catch (error) {
     const printed = output();
@@ -156,19 +162,6 @@ async function startPetaluneOnce(session, { settings, binary = BINARY, extraEnv 
     throw new Error(`${error.message}\nprogram output:\n${printed}\nprocesses:\n${processes}`);
   }
   return app;
-}
-
-// Once, in a full test run, a start under GNOME's Wayland session printed
-// nothing and never reached its page within a minute; it could not be made
-// to happen again. The first failure is printed whole, so that it can still
-// be studied, and the start is tried once more.
-async function startPetalune(session, options = {}) {
-  try {
-    return await startPetaluneOnce(session, options);
-  } catch (error) {
-    console.error(`first start of the program failed, starting it again:\n${error.message}`);
-    return startPetaluneOnce(session, options);
-  }
 }
 
 module.exports = { buildTools, startPointer, leaveOverview, overviewActive, startClickWindow, screenshot,

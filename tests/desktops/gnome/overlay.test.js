@@ -1,5 +1,7 @@
-// The program under the real GNOME Shell 43: on Wayland (the overlay through
-// XWayland, with Petalune's extension enabled, and without it) and on Xorg.
+// The program under the real GNOME Shell (43, and 48 and 50 in their
+// releases' roots): on Wayland (the overlay through XWayland, with
+// Petalune's extension enabled, and without it) and on Xorg where the
+// release has it.
 // Every test starts a session of its own. Windows that log their clicks
 // tell whether a click passed through the overlay; the page hook tells
 // where the page thinks the pointer is; screenshots tell what is drawn.
@@ -7,113 +9,18 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { startGnome, userRun, APPINDICATOR } = require('./session');
-const { startPointer, leaveOverview, overviewActive, startClickWindow, screenshot, startPetalune, SUPER, PAGE_DOWN } = require('./clients');
+const { userRun, APPINDICATOR } = require('./session');
+const { leaveOverview, overviewActive, startClickWindow, screenshot, SUPER, PAGE_DOWN } = require('./clients');
 const { run, sleep, waitFor } = require('../../e2e/processes');
 
-const EXTENSION_DIR = path.resolve(__dirname, '../../../host/src/platform/gtk/gnome-extension');
-const EXTENSION = JSON.parse(fs.readFileSync(path.join(EXTENSION_DIR, 'metadata.json'), 'utf8')).uuid;
-const SETTINGS = '{"night": false, "mode": "aruvel", "focus": "play"}';
-// The click window's flat colour (see tools/click_window.c).
-const WINDOW_RGB = [26, 77, 230];
-
-// Both GNOME sessions with Petalune's extension and the tray's. (On Xorg
-// clicks pass without the extension too: the X11 tests of tests/e2e.)
-const SESSIONS = [
-  { kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] },
-  { kind: 'x11', extensions: [APPINDICATOR, EXTENSION] },
-];
-
-async function withSession({ kind, extensions }, body) {
-  const session = await startGnome({ kind, extensions, userExtensions: { [EXTENSION]: EXTENSION_DIR } });
-  const cleanups = [];
-  const apps = [];
-  try {
-    const pointer = await startPointer(session);
-    cleanups.push(() => pointer.stop());
-    await leaveOverview(session, pointer);
-    const start = {
-      window: async (options) => {
-        const window = await startClickWindow(session, { native: kind === 'wayland', ...options });
-        cleanups.push(() => window.stop());
-        return window;
-      },
-      petalune: async (options) => {
-        const app = await startPetalune(session, { settings: SETTINGS, ...options });
-        cleanups.push(() => app.stop());
-        apps.push(app);
-        return app;
-      },
-    };
-    await body({ session, pointer, start });
-  } catch (error) {
-    error.message += `\nshell log:\n${session.log().slice(-1500)}`;
-    for (const app of apps) error.message += `\nprogram output:\n${app.output().slice(-1500)}`;
-    // Where the shell and its extension stood when the test gave up.
-    const state = await userRun(session, 'gnome-extensions', ['info', EXTENSION], { allowFailure: true });
-    error.message += `\nextension:\n${state.stdout}${state.stderr}`;
-    const processes = await run('ps', ['-u', 'nobody', '-o', 'pid,stat,pcpu,wchan:24,etime,args'], { allowFailure: true });
-    error.message += `\nprocesses:\n${processes.stdout}`;
-    throw error;
-  } finally {
-    for (const cleanup of cleanups.reverse()) await cleanup();
-    await session.stop();
-  }
-}
-
-// Pixels of a region that are not the click window's colour: the overlay's
-// drawing, where the window lies beneath it.
-function drawnPixels(shot, { x, y, width, height }) {
-  let count = 0;
-  for (let row = y; row < y + height; row += 1) {
-    for (let col = x; col < x + width; col += 1) {
-      const i = (row * shot.width + col) * 3;
-      if (WINDOW_RGB.some((value, c) => Math.abs(shot.rgb[i + c] - value) > 24)) count += 1;
-    }
-  }
-  return count;
-}
+const { EXTENSION } = require('./extension-files');
+const { SESSIONS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels, overlayDrawsOver, xWindowRect } = require('./harness');
 
 // The menu's background under a point, between two rows.
 function menuGrey(shot, x, y) {
   const i = (y * shot.width + x) * 3;
   const [r, g, b] = shot.rgb.subarray(i, i + 3);
   return r > 30 && r < 70 && Math.abs(r - g) < 6 && Math.abs(r - b) < 6;
-}
-
-// Pixels that changed between two screenshots a moment apart: blossoms
-// moving, where nothing else on the screen moves.
-async function movingPixels(session, { x, y, width, height }) {
-  const first = await screenshot(session);
-  await sleep(600);
-  const second = await screenshot(session);
-  let count = 0;
-  for (let row = y; row < y + height; row += 1) {
-    for (let col = x; col < x + width; col += 1) {
-      const i = (row * first.width + col) * 3;
-      if ([0, 1, 2].some((c) => Math.abs(first.rgb[i + c] - second.rgb[i + c]) > 40)) count += 1;
-    }
-  }
-  return count;
-}
-
-const BELOW_TOP_BAR = { x: 0, y: 100, width: 1920, height: 900 };
-
-async function overlayDrawsOver(session, region, { timeout = 30000 } = {}) {
-  return waitFor(async () => drawnPixels(await screenshot(session), region) > 200,
-    { timeout, interval: 1000, what: 'blossoms drawn over the window' });
-}
-
-
-
-// An X window's rectangle, as the X server knows it.
-async function xWindowRect(session, name) {
-  const info = (await run('xwininfo', ['-name', name], { env: session.env })).stdout;
-  const field = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'),
-    width: field('Width'), height: field('Height') };
 }
 
 // The status icon in the top bar: the blossom's pink pixels there that stay
@@ -195,16 +102,21 @@ for (const setup of SESSIONS) {
     });
   });
 
-  test(`GNOME ${kind}: the blossoms fall beneath the top bar; the status menu opens by mouse while they fall, and its entries work`, async () => {
+  test(`GNOME ${kind}: the blossoms fall beneath the top bar, which stays; the status menu opens by mouse while they fall, and its entries work`, async () => {
     await withSession(setup, async ({ session, pointer, start }) => {
-      await start.window({ title: 'beneath', how: 'maximized' });
+      // Not maximized: a maximized window would keep the shell from taking
+      // an overlay the size of the monitor for a full-screen window, which
+      // hides the top bar.
+      await start.window({ title: 'beneath' });
       const app = await start.petalune();
-      await overlayDrawsOver(session, BELOW_TOP_BAR);
+      await waitFor(async () => (await movingPixels(session, BELOW_TOP_BAR)) > 200,
+        { timeout: 30000, interval: 0, what: 'blossoms falling' });
       // The blossoms fall beneath the top bar, not over it: nothing moves
       // there (the clock in the middle left out) while they move below.
       const topBar = [{ x: 200, y: 0, width: 650, height: 30 }, { x: 1070, y: 0, width: 630, height: 30 }];
       for (let i = 0; i < 3; i += 1) {
-        assert.ok((await movingPixels(session, BELOW_TOP_BAR)) > 200, 'blossoms falling');
+        await waitFor(async () => (await movingPixels(session, BELOW_TOP_BAR)) > 200,
+          { timeout: 10000, interval: 0, what: 'blossoms falling' });
         for (const part of topBar) assert.equal(await movingPixels(session, part), 0, 'nothing moving on the top bar');
       }
       const icon = await findStatusIcon(session);
@@ -279,13 +191,29 @@ test('GNOME wayland without the extension: no overlay, no click caught, one line
   });
 });
 
+// Started without the environment's word that this is GNOME (a service, a
+// cleaned-up terminal), the program asks the compositor and its session bus,
+// and the overlay shows as usual.
+test('GNOME wayland without XDG_CURRENT_DESKTOP: recognised all the same, the overlay shows', async () => {
+  await withSession({ kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] }, async ({ session, start }) => {
+    await start.window({ title: 'beneath', how: 'maximized' });
+    const app = await start.petalune({ extraEnv: { XDG_CURRENT_DESKTOP: '' } });
+    await overlayDrawsOver(session, BELOW_TOP_BAR);
+    assert.doesNotMatch(app.output(), /overlay is (not shown|hidden)/);
+  });
+});
+
 // A Wayland desktop the program knows no click-through way for (here GNOME's
-// own, not recognised as GNOME): the overlay is never shown, the status item
-// stays, and the one line says what to do.
+// compositor, with neither the environment nor the session bus saying that
+// it is GNOME Shell): the overlay is never shown, the status item stays,
+// and the one line says what to do.
 test('an unknown Wayland desktop: no overlay, no click caught, the status item and one line on stderr', async () => {
   await withSession({ kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] }, async ({ session, pointer, start }) => {
     const native = await start.window({ title: 'native-clicks', how: 'maximized' });
-    const app = await start.petalune({ extraEnv: { XDG_CURRENT_DESKTOP: 'Unknown' } });
+    const bus = start.client('dbus-daemon', ['--session', '--nofork', '--print-address']);
+    const address = await waitFor(() => bus.output().split('\n')[0], { what: 'a session bus of its own' });
+    const app = await start.petalune({ extraEnv: { XDG_CURRENT_DESKTOP: 'Unknown', DBUS_SESSION_BUS_ADDRESS: address },
+      waitForMenu: false });
     await waitFor(() => /overlay is not shown.*X11 session/.test(app.output()),
       { timeout: 10000, what: 'the line on standard error' });
     await pointer.move(900, 600);

@@ -1,6 +1,6 @@
-// A throwaway GNOME Shell 43 session for one test: the real gnome-shell,
+// A throwaway GNOME Shell session for one test: the real gnome-shell,
 // headless on Wayland with XWayland (a virtual monitor), or on Xorg (Xvfb
-// and `gnome-shell --x11 --replace`). gnome-shell runs as "nobody" in a
+// and `gnome-shell --x11 --replace`) where this GNOME still has it. gnome-shell runs as "nobody" in a
 // private mount namespace: it aborts where /run/systemd looks like a
 // systemd machine without logind, and it needs a system bus, so both are
 // replaced there by empty folders of its own. The shell's own session bus
@@ -8,12 +8,18 @@
 // shell's extensions meet on it.
 'use strict';
 
-const { spawn } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { run, sleep, waitFor, stopProcess } = require('../../e2e/processes');
 const { asRoot, asDesktopUser, desktopFolder } = require('../common/desktop-user');
+
+// Whether this GNOME still runs on Xorg (mutter 50 dropped its X11 backend).
+function hasXorgSession() {
+  const help = spawnSync('gnome-shell', ['--help'], { encoding: 'utf8' });
+  return /--x11\b/.test(`${help.stdout}${help.stderr}`);
+}
 
 const WIDTH = 1920;
 const HEIGHT = 1080;
@@ -23,8 +29,11 @@ const quote = (text) => `'${String(text).replace(/'/g, `'\\''`)}'`;
 
 // kind: 'wayland' or 'x11'. extensions: uuids to enable (installed system
 // wide, or copied from userExtensions: { uuid: folder } into the user's
-// extension folder).
-async function startGnome({ kind = 'wayland', extensions = [], userExtensions = {} } = {}) {
+// extension folder). monitor: the monitor's size in device pixels (at scale
+// 1 until a test changes it).
+async function startGnome({ kind = 'wayland', extensions = [], userExtensions = {},
+  monitor = { width: WIDTH, height: HEIGHT } } = {}) {
+  const size = `${monitor.width}x${monitor.height}`;
   const runtime = desktopFolder('petalune-gnome-', 0o755);
   const empty = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-gnome-empty-'));
   fs.mkdirSync(path.join(runtime, 'sysbus'));
@@ -44,8 +53,8 @@ async function startGnome({ kind = 'wayland', extensions = [], userExtensions = 
     `gsettings set org.gnome.shell enabled-extensions ${quote(`[${extensions.map((e) => `'${e}'`).join(', ')}]`)}`,
   ];
   const shell = kind === 'wayland'
-    ? [`exec gnome-shell --headless --wayland --virtual-monitor ${WIDTH}x${HEIGHT} --wayland-display wayland-g`]
-    : [`Xvfb -displayfd 4 -screen 0 ${WIDTH}x${HEIGHT}x24 -nolisten tcp 4> ${runtime}/xvfb-display &`,
+    ? [`exec gnome-shell --headless --wayland --virtual-monitor ${size} --wayland-display wayland-g`]
+    : [`Xvfb -displayfd 4 -screen 0 ${size}x24 -nolisten tcp 4> ${runtime}/xvfb-display &`,
       `while ! grep -q . ${runtime}/xvfb-display 2>/dev/null; do sleep 0.05; done`,
       `export DISPLAY=:$(cat ${runtime}/xvfb-display)`,
       'echo "Using public X11 display $DISPLAY" >&2',
@@ -92,7 +101,7 @@ async function startGnome({ kind = 'wayland', extensions = [], userExtensions = 
         { what: 'the XWayland authority file' });
       env.XAUTHORITY = path.join(runtime, auth);
     }
-    const session = { kind, env, width: WIDTH, height: HEIGHT, runtime, stop, log: () => log };
+    const session = { kind, env, width: monitor.width, height: monitor.height, runtime, stop, log: () => log };
     // The shell is up once it owns its D-Bus name and answers.
     await waitFor(async () => (await userRun(session, 'gdbus', ['call', '--session', '--dest', 'org.gnome.Shell',
       '--object-path', '/org/gnome/Shell', '--method', 'org.freedesktop.DBus.Properties.Get',
@@ -121,4 +130,4 @@ function userSpawn(session, command, args, { env = {} } = {}) {
   return { child, output: () => output, errors: () => errors, stop: () => stopProcess(child) };
 }
 
-module.exports = { startGnome, userRun, userSpawn, APPINDICATOR, WIDTH, HEIGHT };
+module.exports = { startGnome, userRun, userSpawn, hasXorgSession, APPINDICATOR, WIDTH, HEIGHT };

@@ -19,6 +19,10 @@ struct SessionFacts {
 enum class OverlayWindowKind {
   // An unmanaged (override-redirect) X11 window, also through XWayland.
   x11_window,
+  // The same, reaching one unit below its display: mutter 50 takes an
+  // unmanaged window exactly the size of a monitor for a full-screen one,
+  // and GNOME Shell then hides its top bar.
+  x11_window_past_bottom_edge,
   // A wlr layer surface over the whole output (Wayland).
   layer_surface,
 };

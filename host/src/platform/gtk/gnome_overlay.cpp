@@ -3,7 +3,10 @@
 #include <gdk/gdkx.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
+
+#include "gnome_hint.hpp"
 
 namespace petalune::gtk {
 
@@ -15,17 +18,21 @@ constexpr const char* kInterface = "com.petalune.Shell1";
 // The tracker asks every 24 ms; a shell that is this slow to answer gets
 // the pass skipped rather than a stale position.
 constexpr int kPointerTimeoutMs = 200;
+// A claim the extension did not take (an error, or no answer in time) is
+// made again while the extension is there: left alone, the overlay would
+// stay hidden until a restart.
+constexpr int kClaimTimeoutMs = 10000;
+constexpr guint kClaimAgainMs = 1000;
+
+void note_missing_extension() {
+  const std::string note =
+      gnome_extension_note(PETALUNE_GNOME_EXTENSION_UUID,
+                           gnome_xorg_session_name(xdg_data_dirs(std::getenv("XDG_DATA_DIRS"))));
+  std::fprintf(stderr, "%s\n", note.c_str());
+  std::fflush(stderr);
+}
 
 }  // namespace
-
-std::string gnome_extension_note() {
-  return std::string(
-             "Petalune: the overlay is hidden: on GNOME's Wayland session it needs Petalune's "
-             "GNOME Shell extension to let clicks through; enable it with "
-             "\"gnome-extensions enable ") +
-         PETALUNE_GNOME_EXTENSION_UUID +
-         "\" (log out and in first if Petalune was just installed), or log in to \"GNOME on Xorg\"";
-}
 
 GnomeOverlay::GnomeOverlay(GtkWidget* window, Need need, Claimed claimed)
     : window_(window),
@@ -37,6 +44,7 @@ GnomeOverlay::GnomeOverlay(GtkWidget* window, Need need, Claimed claimed)
 }
 
 GnomeOverlay::~GnomeOverlay() {
+  stop_claiming_again();
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
   g_bus_unwatch_name(watch_);
@@ -56,33 +64,69 @@ void GnomeOverlay::on_appeared(GDBusConnection* bus, const gchar*, const gchar* 
     }
     self->bus_ = G_DBUS_CONNECTION(g_object_ref(bus));
   }
+  self->owner_ = owner;
   self->noted_absent_ = false;
+  self->stop_claiming_again();
+  self->claim();
+}
+
+void GnomeOverlay::claim() {
+  GDBusConnection* bus = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (bus_ == nullptr) {
+      return;
+    }
+    bus = G_DBUS_CONNECTION(g_object_ref(bus_));
+  }
   // Claimed first, shown once the extension has taken it: shown before, the
   // window would catch clicks until the extension found it.
-  const auto xid = static_cast<guint32>(GDK_WINDOW_XID(gtk_widget_get_window(self->window_)));
-  g_dbus_connection_call(bus, owner, kObjectPath, kInterface, "Claim", g_variant_new("(u)", xid),
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, self->cancellable_,
-                         &GnomeOverlay::on_claimed, self);
+  const auto xid = static_cast<guint32>(GDK_WINDOW_XID(gtk_widget_get_window(window_)));
+  g_dbus_connection_call(bus, owner_.c_str(), kObjectPath, kInterface, "Claim",
+                         g_variant_new("(u)", xid), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                         kClaimTimeoutMs, cancellable_, &GnomeOverlay::on_claimed, this);
+  g_object_unref(bus);
 }
 
 void GnomeOverlay::on_claimed(GObject* bus, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (reply == nullptr) {
-    // Cancelled (we are going away), or the extension left meanwhile: its
-    // disappearance hides the window, so nothing to do.
-    g_error_free(error);
+  if (reply == nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_error_free(error);  // we are going away
     return;
   }
-  g_variant_unref(reply);
   auto* self = static_cast<GnomeOverlay*>(data);
   bool there = false;
   {
     std::lock_guard lock(self->mutex_);
     there = self->bus_ != nullptr;
   }
+  if (reply == nullptr) {
+    g_error_free(error);
+    // Gone meanwhile: its disappearance hid the window, and its return
+    // claims again. Still there: it could not take the claim now.
+    if (there && self->claim_again_ == 0) {
+      self->claim_again_ = g_timeout_add(kClaimAgainMs, &GnomeOverlay::on_claim_again, self);
+    }
+    return;
+  }
+  g_variant_unref(reply);
   if (there && self->need_ == Need::required && self->claimed_) {
     self->claimed_(true);
+  }
+}
+
+gboolean GnomeOverlay::on_claim_again(gpointer data) {
+  auto* self = static_cast<GnomeOverlay*>(data);
+  self->claim_again_ = 0;
+  self->claim();
+  return G_SOURCE_REMOVE;
+}
+
+void GnomeOverlay::stop_claiming_again() {
+  if (claim_again_ != 0) {
+    g_source_remove(claim_again_);
+    claim_again_ = 0;
   }
 }
 
@@ -95,6 +139,8 @@ void GnomeOverlay::on_vanished(GDBusConnection*, const gchar*, gpointer data) {
       self->bus_ = nullptr;
     }
   }
+  self->owner_.clear();
+  self->stop_claiming_again();
   if (self->need_ == Need::optional) {
     return;
   }
@@ -103,8 +149,7 @@ void GnomeOverlay::on_vanished(GDBusConnection*, const gchar*, gpointer data) {
   }
   if (!self->noted_absent_) {
     self->noted_absent_ = true;
-    std::fprintf(stderr, "%s\n", gnome_extension_note().c_str());
-    std::fflush(stderr);
+    note_missing_extension();
   }
 }
 
@@ -131,8 +176,9 @@ Result<CursorPosition> GnomeOverlay::pointer() {
   gint32 y = 0;
   g_variant_get(reply, "(ii)", &x, &y);
   g_variant_unref(reply);
-  // The shell's stage is in logical pixels; XWayland's X screen, where the
-  // overlay's position is read, uses the same ones.
+  // The extension answers in the X screen's pixels, where the overlay's
+  // position is read too (the shell's own logical pixels differ where
+  // XWayland scales natively).
   return CursorPosition{static_cast<double>(x), static_cast<double>(y)};
 }
 

@@ -37,8 +37,8 @@ class GnomeOverlay {
   GnomeOverlay(const GnomeOverlay&) = delete;
   GnomeOverlay& operator=(const GnomeOverlay&) = delete;
 
-  // Any thread: the pointer in device pixels of the desktop, as the shell
-  // sees it; an error while the extension is not there.
+  // Any thread: the pointer in device pixels of the X screen the overlay is
+  // on; an error while the extension is not there or has not shown it yet.
   Result<CursorPosition> pointer();
 
  private:
@@ -46,6 +46,10 @@ class GnomeOverlay {
                           gpointer self);
   static void on_vanished(GDBusConnection* bus, const gchar* name, gpointer self);
   static void on_claimed(GObject* bus, GAsyncResult* result, gpointer self);
+  static gboolean on_claim_again(gpointer self);
+  // Main thread: asks the extension (at owner_ on bus_) to take the window.
+  void claim();
+  void stop_claiming_again();
 
   GtkWidget* window_;
   const Need need_;
@@ -53,12 +57,11 @@ class GnomeOverlay {
   guint watch_ = 0;
   GCancellable* cancellable_;
   bool noted_absent_ = false;
+  std::string owner_;      // the extension's unique bus name, while it is there
+  guint claim_again_ = 0;  // the timer of a claim to make again
   // The bus while the extension owns its name; read by the tracker thread.
   std::mutex mutex_;
   GDBusConnection* bus_ = nullptr;
 };
-
-// The line for stderr when the overlay stays hidden for want of the extension.
-std::string gnome_extension_note();
 
 }  // namespace petalune::gtk

@@ -17,9 +17,7 @@
 namespace petalune::gtk {
 
 GtkShell::GtkShell(const AppConfig& config, const DesktopParts& parts)
-    : parts_(parts),
-      config_(config),
-      status_menu_(std::string(config.identifier)) {}
+    : parts_(parts), config_(config), status_menu_(std::string(config.identifier)) {}
 
 GtkShell::~GtkShell() {
   gnome_overlay_.reset();  // it shows and hides the window
@@ -39,8 +37,9 @@ Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
   g_set_application_name(std::string(config.product_name).c_str());
   set_web_process_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
-    return Error{parts.window == OverlayWindowKind::layer_surface ? "cannot open the Wayland display"
-                                                                  : "cannot open the X11 display"};
+    return Error{parts.window == OverlayWindowKind::layer_surface
+                     ? "cannot open the Wayland display"
+                     : "cannot open the X11 display"};
   }
   return std::make_unique<GtkShell>(config, parts);
 }
@@ -94,8 +93,7 @@ Status GtkShell::create_windows() {
     WindowConfig config = window;
     config.visible = window.visible && !catches_clicks;
     main_window_ = OverlayWindow::create(config, web_context_, page_uri(window.page), main_thread_,
-                                         web_view_observer_,
-                                         parts_.window == OverlayWindowKind::layer_surface);
+                                         web_view_observer_, parts_.window);
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view()));
     if (!config.visible) {
       // Realized with its web view shown, so that it has its size and the

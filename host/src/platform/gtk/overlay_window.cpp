@@ -29,15 +29,17 @@ void post_while_open(std::weak_ptr<OverlayWindow> window, std::chrono::milliseco
 
 }  // namespace
 
-OverlayWindow::OverlayWindow(MainThread& main_thread, std::string page_uri, bool layer_surface)
-    : main_thread_(main_thread), page_uri_(std::move(page_uri)), layer_surface_(layer_surface) {}
+OverlayWindow::OverlayWindow(MainThread& main_thread, std::string page_uri, OverlayWindowKind kind)
+    : main_thread_(main_thread),
+      page_uri_(std::move(page_uri)),
+      layer_surface_(kind == OverlayWindowKind::layer_surface),
+      past_bottom_edge_(kind == OverlayWindowKind::x11_window_past_bottom_edge) {}
 
 std::shared_ptr<OverlayWindow> OverlayWindow::create(
     const WindowConfig& config, WebKitWebContext* context, std::string page_uri,
     MainThread& main_thread, const std::function<void(WebKitWebView*)>& observer,
-    bool layer_surface) {
-  std::shared_ptr<OverlayWindow> window(
-      new OverlayWindow(main_thread, std::move(page_uri), layer_surface));
+    OverlayWindowKind kind) {
+  std::shared_ptr<OverlayWindow> window(new OverlayWindow(main_thread, std::move(page_uri), kind));
   window->mailbox_ = bridge::PageMailbox::create(
       *window, [weak = std::weak_ptr<OverlayWindow>(window)](std::chrono::milliseconds delay,
                                                              std::function<void()> task) {
@@ -327,9 +329,14 @@ Status OverlayWindow::set_size(DeviceSize size) {
   return main_thread_.call([&]() -> Status {
     const double scale = gtk_widget_get_scale_factor(window_);
     const auto width = static_cast<gint>(std::lround(size.width / scale));
-    const auto height = static_cast<gint>(std::lround(size.height / scale));
+    auto height = static_cast<gint>(std::lround(size.height / scale));
     if (width <= 0 || height <= 0) {
       return Error{"the overlay cannot be made empty"};
+    }
+    if (past_bottom_edge_) {
+      // One unit is at least one logical pixel of the shell's, whatever
+      // XWayland's scale: mutter rounds a window's size up.
+      height += 1;
     }
     gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
     gtk_window_resize(GTK_WINDOW(window_), width, height);

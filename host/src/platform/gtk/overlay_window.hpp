@@ -11,6 +11,7 @@
 
 #include "app_config.hpp"
 #include "bridge/page_mailbox.hpp"
+#include "desktop_parts.hpp"
 #include "main_thread.hpp"
 #include "shell/shell.hpp"
 
@@ -21,13 +22,11 @@ class OverlayWindow final : public Window,
                             public std::enable_shared_from_this<OverlayWindow> {
  public:
   // Main thread. Creates the window and its web view and starts loading the
-  // page at page_uri. layer_surface: a Wayland layer surface instead of an
-  // unmanaged X11 window.
-  static std::shared_ptr<OverlayWindow> create(const WindowConfig& config,
-                                               WebKitWebContext* context, std::string page_uri,
-                                               MainThread& main_thread,
-                                               const std::function<void(WebKitWebView*)>& observer,
-                                               bool layer_surface = false);
+  // page at page_uri, as a window of the given kind.
+  static std::shared_ptr<OverlayWindow> create(
+      const WindowConfig& config, WebKitWebContext* context, std::string page_uri,
+      MainThread& main_thread, const std::function<void(WebKitWebView*)>& observer,
+      OverlayWindowKind kind = OverlayWindowKind::x11_window);
   ~OverlayWindow() override;
 
   Status set_ignore_mouse(bool ignore) override;
@@ -47,7 +46,7 @@ class OverlayWindow final : public Window,
   void set_page_hidden(bool hidden);
 
  private:
-  OverlayWindow(MainThread& main_thread, std::string page_uri, bool layer_surface);
+  OverlayWindow(MainThread& main_thread, std::string page_uri, OverlayWindowKind kind);
   void build(const WindowConfig& config, WebKitWebContext* context,
              const std::function<void(WebKitWebView*)>& observer);
   // What the mailbox asks of the web view.
@@ -77,6 +76,7 @@ class OverlayWindow final : public Window,
   MainThread& main_thread_;
   const std::string page_uri_;
   const bool layer_surface_;
+  const bool past_bottom_edge_;
   bool ignore_mouse_ = false;
   std::function<void()> displays_changed_;
   bool displays_change_pending_ = false;

@@ -10,8 +10,11 @@ namespace petalune::gtk {
 namespace {
 
 void on_global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+  auto* offer = static_cast<WaylandOffer*>(data);
   if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) {
-    static_cast<WaylandOffer*>(data)->layer_shell = true;
+    offer->layer_shell = true;
+  } else if (std::strcmp(interface, "gtk_shell1") == 0) {
+    offer->mutter = true;
   }
 }
 
@@ -40,7 +43,7 @@ WaylandOffer ask_wayland_compositor() {
   wl_registry_destroy(registry);
   wl_display_disconnect(display);
   if (!offer.answered) {
-    offer.layer_shell = false;
+    offer = WaylandOffer{};
   }
   return offer;
 }

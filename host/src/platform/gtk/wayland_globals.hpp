@@ -8,6 +8,7 @@ namespace petalune::gtk {
 struct WaylandOffer {
   bool answered = false;     // a compositor accepted the connection
   bool layer_shell = false;  // its registry lists zwlr_layer_shell_v1
+  bool mutter = false;       // it lists gtk_shell1, which only mutter offers
 };
 
 // Connects, reads the registry once, disconnects. Nothing answers when

@@ -1,8 +1,8 @@
 // A window that reports what the pointer does to it, for the GNOME session
 // tests: GTK 3, so GDK_BACKEND picks a native Wayland window or an X one.
 //   click-window TITLE [fullscreen|maximized|above]
-// Prints "mapped" once shown and "press X Y" (window coordinates) for every
-// button press. Filled with one flat colour, so that a screenshot tells its
+// Prints "mapped" once shown (and maximized, when asked) and "press X Y"
+// (window coordinates) for every button press. Filled with one flat colour, so that a screenshot tells its
 // pixels from the overlay's.
 #include <gtk/gtk.h>
 #include <stdio.h>
@@ -23,10 +23,29 @@ static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   return TRUE;
 }
 
-static void on_map(GtkWidget* widget, gpointer data) {
+static gboolean wants_maximized;
+
+static gboolean on_map(GtkWidget* widget, GdkEvent* event, gpointer data) {
+  (void)event;
+  (void)data;
+  if (!wants_maximized) {
+    printf("mapped\n");
+  } else {
+    // Asked again once shown: mutter 48 on X11 drops the request made
+    // before the window was mapped.
+    gtk_window_maximize(GTK_WINDOW(widget));
+  }
+  return FALSE;
+}
+
+static gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
   (void)widget;
   (void)data;
-  printf("mapped\n");
+  if (wants_maximized && (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) &&
+      (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) {
+    printf("mapped\n");
+  }
+  return FALSE;
 }
 
 int main(int argc, char** argv) {
@@ -40,11 +59,13 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "button-press-event", G_CALLBACK(on_press), NULL);
   g_signal_connect(window, "draw", G_CALLBACK(on_draw), NULL);
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), NULL);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), NULL);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   const char* how = argc > 2 ? argv[2] : "";
   if (strcmp(how, "fullscreen") == 0) {
     gtk_window_fullscreen(GTK_WINDOW(window));
   } else if (strcmp(how, "maximized") == 0) {
+    wants_maximized = TRUE;
     gtk_window_maximize(GTK_WINDOW(window));
   } else if (strcmp(how, "above") == 0) {
     gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);

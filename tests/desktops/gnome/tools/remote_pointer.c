@@ -61,12 +61,16 @@ int main(int argc, char** argv) {
     printf("error %s\n", error->message);
     return 1;
   }
-  // Into the bottom-right corner: the pointer stops at the last pixel.
+  // Into the bottom-right corner, where the pointer stops at the last pixel,
+  // in steps smaller than the screen: under mutter 50 one motion of twice
+  // the screen's size left the pointer at the top edge.
   double x = width - 1;
   double y = height - 1;
-  if (!call("NotifyPointerMotionRelative", g_variant_new("(dd)", width * 2, height * 2), &error)) {
-    printf("error %s\n", error->message);
-    return 1;
+  for (int step = 0; step < 8; step++) {
+    if (!call("NotifyPointerMotionRelative", g_variant_new("(dd)", width / 2, height / 2), &error)) {
+      printf("error %s\n", error->message);
+      return 1;
+    }
   }
   printf("ready\n");
 
