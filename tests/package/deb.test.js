@@ -92,6 +92,25 @@ test('the man page renders cleanly and names the settings file and the environme
   assert.match(entry, /^Exec=petalune$/m);
 });
 
+// GNOME 43 and 44 load an extension as a script, 45 and later as a module,
+// and call one that does not list their release out of date.
+test('the packaged GNOME Shell extension is the one this release\'s GNOME Shell runs', async (t) => {
+  const shell = await run('gnome-shell', ['--version'], { allowFailure: true });
+  const major = /GNOME Shell (\d+)/.exec(shell.stdout)?.[1];
+  if (!major) {
+    t.skip('no GNOME Shell here');
+    return;
+  }
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-deb-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  await run('dpkg-deb', ['-x', deb, root]);
+  const folder = path.join(root, 'usr/share/gnome-shell/extensions/petalune@com.petalune');
+  const metadata = JSON.parse(fs.readFileSync(path.join(folder, 'metadata.json'), 'utf8'));
+  assert.ok(metadata['shell-version'].includes(major), `GNOME Shell ${major} is listed: ${metadata['shell-version']}`);
+  const script = fs.readFileSync(path.join(folder, 'extension.js'), 'utf8');
+  assert.equal(/^export default class /m.test(script), Number(major) >= 45, 'a module exactly from GNOME 45 on');
+});
+
 test('lintian finds no error in the package', async (t) => {
   const result = await run('lintian', ['--info', '--display-info', '--pedantic', deb],
     { allowFailure: true, timeout: 120000 });
