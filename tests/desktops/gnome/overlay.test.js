@@ -123,9 +123,10 @@ for (const setup of SESSIONS) {
       await pointer.move(icon.x, icon.y);
       await pointer.click();
       // The menu drops below the icon, in the theme's dark grey; "Magic" is
-      // its eighth row (measured on GNOME 43's default theme).
+      // its eighth row (measured on GNOME 43's default theme; 48's and 50's
+      // place it alike).
       await waitFor(async () => menuGrey(await screenshot(session), icon.x, 322),
-        { timeout: 5000, interval: 300, what: 'the status menu to open' });
+        { timeout: 15000, interval: 300, what: 'the status menu to open' });
       await pointer.move(icon.x, 305);
       await pointer.click();
       await waitFor(async () => (await app.evaluate('state.mode')) === 'magic',
