@@ -46,13 +46,14 @@ function ticksOf(groups) {
 async function measureWindow(desktop, app, seconds) {
   // The web processes are looked up afresh: one may have been replaced.
   const groups = await processGroups(desktop, app);
-  const frames0 = await app.frameCount();
+  const frames0 = (await app.frameCounts()).drawn;
   const before = ticksOf(groups);
   const t0 = process.hrtime.bigint();
   await sleep(seconds * 1000);
   const after = ticksOf(groups);
   const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
-  const frames = (await app.frameCount()) - frames0;
+  // Saving power the page is called for frames it does not draw.
+  const frames = (await app.frameCounts()).drawn - frames0;
   const cores = {};
   let total = 0;
   for (const role of Object.keys(groups)) {

@@ -116,4 +116,12 @@ async function screenshotRegion(desktop, { x, y, width, height }) {
   return { width, height, rgb: result.stdout };
 }
 
-module.exports = { startDesktop, startXvfb, openClient, screenshotRegion };
+// The contents of one window of the given size as it holds them itself,
+// before any compositing, as RGB pixels (a transparent pixel reads as black).
+async function screenshotWindow(desktop, id, { width, height }) {
+  const result = await run('import', ['-silent', '-window', id, '-depth', '8', 'rgb:-'],
+    { env: desktop.env, encoding: 'buffer' });
+  return { width, height, rgb: result.stdout };
+}
+
+module.exports = { startDesktop, startXvfb, openClient, screenshotRegion, screenshotWindow };

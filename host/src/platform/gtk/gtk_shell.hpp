@@ -54,6 +54,9 @@ class GtkShell final : public Shell {
   // its page starts loading. For test builds that need to reach the page.
   using WebViewObserver = std::function<void(WebKitWebView*)>;
   void set_web_view_observer(WebViewObserver observer) { web_view_observer_ = std::move(observer); }
+  // For test builds that compare the drawing paths: this one instead of the
+  // one chosen for the engine. Before run().
+  void set_drawing_path(DrawingPath path) { drawing_path_override_ = path; }
 
  private:
   Status create_windows();
@@ -79,6 +82,7 @@ class GtkShell final : public Shell {
   std::function<void(PowerState)> power_changed_;
   StatusMenu status_menu_;
   WebViewObserver web_view_observer_;
+  std::optional<DrawingPath> drawing_path_override_;
   ReadyHandler on_ready_;
   // The file last decoded, so a status icon made from it can name the file
   // instead of writing the pixels out again.

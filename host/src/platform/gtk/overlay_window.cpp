@@ -29,17 +29,20 @@ void post_while_open(std::weak_ptr<OverlayWindow> window, std::chrono::milliseco
 
 }  // namespace
 
-OverlayWindow::OverlayWindow(MainThread& main_thread, std::string page_uri, OverlayWindowKind kind)
+OverlayWindow::OverlayWindow(MainThread& main_thread, std::string page_uri, OverlayWindowKind kind,
+                             DrawingPath drawing_path)
     : main_thread_(main_thread),
       page_uri_(std::move(page_uri)),
       layer_surface_(kind == OverlayWindowKind::layer_surface),
-      past_bottom_edge_(kind == OverlayWindowKind::x11_window_past_bottom_edge) {}
+      past_bottom_edge_(kind == OverlayWindowKind::x11_window_past_bottom_edge),
+      drawing_path_(drawing_path) {}
 
 std::shared_ptr<OverlayWindow> OverlayWindow::create(
     const WindowConfig& config, WebKitWebContext* context, std::string page_uri,
     MainThread& main_thread, const std::function<void(WebKitWebView*)>& observer,
-    OverlayWindowKind kind) {
-  std::shared_ptr<OverlayWindow> window(new OverlayWindow(main_thread, std::move(page_uri), kind));
+    OverlayWindowKind kind, DrawingPath drawing_path) {
+  std::shared_ptr<OverlayWindow> window(
+      new OverlayWindow(main_thread, std::move(page_uri), kind, drawing_path));
   window->mailbox_ = bridge::PageMailbox::create(
       *window, [weak = std::weak_ptr<OverlayWindow>(window)](std::chrono::milliseconds delay,
                                                              std::function<void()> task) {
@@ -80,6 +83,9 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
     }
     gtk_widget_set_app_paintable(window_, TRUE);
     connect(window_, "draw", &OverlayWindow::on_draw, this);
+    if (drawing_path_ == DrawingPath::single_buffered) {
+      draw_straight_into(window_);
+    }
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -99,7 +105,7 @@ void OverlayWindow::build(const WindowConfig& config, WebKitWebContext* context,
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_javascript(settings, TRUE);
-  tune_web_view(view_);
+  tune_web_view(view_, drawing_path_);
 
   // A non-resizable window takes the size its content asks for, so the web
   // view's size request is what sizes the window (a default size would

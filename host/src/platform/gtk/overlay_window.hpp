@@ -12,6 +12,7 @@
 #include "app_config.hpp"
 #include "bridge/page_mailbox.hpp"
 #include "desktop_parts.hpp"
+#include "drawing_path.hpp"
 #include "main_thread.hpp"
 #include "shell/shell.hpp"
 
@@ -22,11 +23,12 @@ class OverlayWindow final : public Window,
                             public std::enable_shared_from_this<OverlayWindow> {
  public:
   // Main thread. Creates the window and its web view and starts loading the
-  // page at page_uri, as a window of the given kind.
+  // page at page_uri, as a window of the given kind, drawn through the given path.
   static std::shared_ptr<OverlayWindow> create(
       const WindowConfig& config, WebKitWebContext* context, std::string page_uri,
       MainThread& main_thread, const std::function<void(WebKitWebView*)>& observer,
-      OverlayWindowKind kind = OverlayWindowKind::x11_window);
+      OverlayWindowKind kind = OverlayWindowKind::x11_window,
+      DrawingPath drawing_path = DrawingPath::composited);
   ~OverlayWindow() override;
 
   Status set_ignore_mouse(bool ignore) override;
@@ -46,7 +48,8 @@ class OverlayWindow final : public Window,
   void set_page_hidden(bool hidden);
 
  private:
-  OverlayWindow(MainThread& main_thread, std::string page_uri, OverlayWindowKind kind);
+  OverlayWindow(MainThread& main_thread, std::string page_uri, OverlayWindowKind kind,
+                DrawingPath drawing_path);
   void build(const WindowConfig& config, WebKitWebContext* context,
              const std::function<void(WebKitWebView*)>& observer);
   // What the mailbox asks of the web view.
@@ -77,6 +80,7 @@ class OverlayWindow final : public Window,
   const std::string page_uri_;
   const bool layer_surface_;
   const bool past_bottom_edge_;
+  const DrawingPath drawing_path_;
   bool ignore_mouse_ = false;
   std::function<void()> displays_changed_;
   bool displays_change_pending_ = false;

@@ -13,20 +13,29 @@ void set_web_process_environment() {
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
-void tune_web_view(WebKitWebView* view) {
+void tune_web_view(WebKitWebView* view, DrawingPath path) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  // Composited: with a transparent page only this path clears the previous
-  // frame before the next one; without it (policy "never", or the DMA-BUF
-  // renderer off) particles leave trails. Set outright so that a change of
-  // the engine's default cannot bring them back.
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  // Set outright either way, so that a change of the engine's default cannot
+  // change the path: on releases whose non-composited path leaves a
+  // transparent page's old frames on the screen (trails), only the
+  // composited one clears them.
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, path == DrawingPath::non_composited ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                                    : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   // The page redraws one full-screen 2D canvas every frame from small cached
   // sprites and soft glows. Drawn on the GPU that is thousands of small
   // draws rasterised by llvmpipe on a machine without one; Skia's CPU
   // rasteriser draws the same frame for much less CPU, and the result is
   // still composited, so transparency is unchanged.
   webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+}
+
+void draw_straight_into(GtkWidget* window) {
+  // Deprecated in GTK 3, and still honoured for a native X11 window: the
+  // frame no longer goes through a fresh window-sized pixmap in the X server.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_set_double_buffered(window, FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 }  // namespace petalune::gtk

@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "drawing_path.hpp"
+
 namespace petalune::gtk {
 
 // Sets the environment the web processes inherit; a value the user set
@@ -11,6 +13,10 @@ namespace petalune::gtk {
 void set_web_process_environment();
 
 // Main thread, once, before the view loads its page.
-void tune_web_view(WebKitWebView* view);
+void tune_web_view(WebKitWebView* view, DrawingPath path);
+
+// Main thread, before the window is shown: GTK draws the window straight
+// into it instead of through a back buffer of its size for every frame.
+void draw_straight_into(GtkWidget* window);
 
 }  // namespace petalune::gtk
