@@ -15,7 +15,7 @@ endif()
 
 if(PETALUNE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "PETALUNE_FUZZ needs clang (libFuzzer), e.g. -DCMAKE_CXX_COMPILER=clang++-14")
+    message(FATAL_ERROR "PETALUNE_FUZZ needs clang (libFuzzer), e.g. -DCMAKE_CXX_COMPILER=clang++")
   endif()
   # Coverage feedback for everything the fuzz targets reach; the targets
   # themselves link libFuzzer's main.

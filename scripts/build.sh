@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (sized for a two-core machine).
+# Configures and builds into build/, or the folder PETALUNE_BUILD_DIR names
+# (sized for a two-core machine).
 #   bash scripts/build.sh        everything, tests included, warnings as errors
 #   bash scripts/build.sh run    the program alone, as a user builds it
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${PETALUNE_BUILD_DIR:-build}
 options=(-DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}")
 targets=()
 # A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
@@ -15,5 +17,5 @@ if [ "${1:-test}" = run ]; then
 else
   options+=(-DPETALUNE_BUILD_TESTS=ON -DPETALUNE_WERROR=ON)
 fi
-cmake -S . -B build "${options[@]}" >/dev/null
-cmake --build build -j "${JOBS:-2}" "${targets[@]}"
+cmake -S . -B "$build" "${options[@]}" >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" "${targets[@]}"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPETALUNE_FUZZ=ON -DPETALUNE_SANITIZE=address,undefined \
   -DPETALUNE_BUILD_GTK=OFF -DPETALUNE_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "${JOBS:-2}" --target settings_reader_fuzz

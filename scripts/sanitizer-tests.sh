@@ -23,7 +23,7 @@ case "${1:-}" in
     ;;
 esac
 
-cmake -S . -B "$folder" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$folder" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPETALUNE_SANITIZE="$sanitize" -DPETALUNE_BUILD_GTK=OFF >/dev/null
 cmake --build "$folder" -j "${JOBS:-2}"
 ctest --test-dir "$folder" --output-on-failure -j "${JOBS:-2}" --timeout 300

@@ -58,11 +58,13 @@ test_packages=(
   # GNOME sessions: the real GNOME Shell (Wayland and Xorg), its tray
   # extension, and the X settings daemon a session runs (scaled monitors)
   gnome-shell gnome-shell-extension-appindicator gnome-settings-daemon
-  # sanitizer builds of the unit tests and the libFuzzer target
-  clang-14 libclang-rt-14-dev
+  # sanitizer builds of the unit tests and the libFuzzer target: the release's
+  # own clang (14 on Debian 12, 19 on 13) through the unversioned names
+  clang libclang-rt-dev
   # macOS backend syntax check: clang against GNUstep's AppKit and libc++,
-  # parsing for arm64 Macs with glibc's arm64 headers in place of Apple's libc
-  clang libgnustep-gui-dev libobjc-12-dev libblocksruntime-dev libc++-14-dev libc++abi-14-dev
+  # parsing for arm64 Macs with glibc's arm64 headers in place of Apple's libc;
+  # gobjc brings the Objective-C runtime headers of the release's default GCC
+  libgnustep-gui-dev gobjc libblocksruntime-dev libc++-dev libc++abi-dev
   libc6-dev-arm64-cross
 )
 

@@ -10,7 +10,8 @@ const path = require('node:path');
 const { run, sleep, waitFor, exited, stopProcess, childrenOf, commandOf } = require('./processes');
 
 const REPO = path.resolve(__dirname, '../..');
-const BINARY = process.env.PETALUNE_E2E_BINARY || path.join(REPO, 'build/bin/petalune-e2e');
+const BINARY = process.env.PETALUNE_E2E_BINARY
+  || path.join(REPO, process.env.PETALUNE_BUILD_DIR ?? 'build', 'bin/petalune-e2e');
 const HOOK = ['--dest', 'com.petalune.TestHook', '--object-path', '/com/petalune/TestHook'];
 
 // Counts the page's animation frames in window.__benchFrames. A counter with

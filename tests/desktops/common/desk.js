@@ -9,9 +9,11 @@
 //   screenshot(region)  the composited output, as RGB pixels of a region
 //   showWorkspace(n)    makes workspace (virtual desktop) n current, from 1
 //   fullscreen(name, on)  puts a window in full screen and in front, or back
+//   output()            what the program (and its web processes) printed
 'use strict';
 
 const assert = require('node:assert/strict');
+const os = require('node:os');
 const { run, sleep, waitFor } = require('../../e2e/processes');
 const { petalPixels, whitePixels, below, middle, pointAt } = require('./scene');
 
@@ -87,4 +89,22 @@ async function fullScreenHidesOverlay(desk, t) {
   }
 }
 
-module.exports = { petalsOver, overlayAboveWindows, clicksReachWindows, overlayOnSecondWorkspace, fullScreenHidesOverlay };
+// WebKitGTK 2.54 gives its threads the normal priority (nice 0) and says so
+// on stderr when it may not: a process that runs at a lowered priority, as
+// these tests may under `nice`, is not allowed to raise it again. A user's
+// session starts the program at the normal priority, where this never shows.
+const LOWERED_PRIORITY = /^\[WebKitGTK:Threading:err\] Failed to apply scheduling attributes to thread /;
+
+// The program has started and said nothing but `notes` (patterns of lines it
+// prints on purpose, each of which must come): no warning or critical from
+// GTK, GLib or WebKit, and nothing of its own beyond them.
+async function startedQuietly(desk, notes = []) {
+  const lines = () => desk.output().split('\n').filter((line) => line.trim() !== ''
+    && !(os.getPriority() > 0 && LOWERED_PRIORITY.test(line)));
+  await waitFor(() => notes.every((note) => lines().some((line) => note.test(line))),
+    { timeout: 15000, what: `the notes ${notes.join(', ')} in: ${desk.output()}` });
+  assert.deepEqual(lines().filter((line) => !notes.some((note) => note.test(line))), []);
+}
+
+module.exports = { petalsOver, overlayAboveWindows, clicksReachWindows, overlayOnSecondWorkspace, fullScreenHidesOverlay,
+  startedQuietly };

@@ -20,31 +20,46 @@ let app;
 const clients = [];
 let desk;
 
-// A KWin script run once for its effect.
-const kwinScript = async (source) => (await runKwinScript(session, source)).unload();
+// A KWin script run once for its effect. KWin 6 renamed what the scripts
+// use (clientList to windowList, activeClient to activeWindow) and made the
+// virtual desktops objects: the prelude serves both.
+const PRELUDE = `
+  const windows = () => (workspace.windowList ?? workspace.clientList).call(workspace);
+  const activate = (window) => {
+    if ('activeWindow' in workspace) workspace.activeWindow = window;
+    else workspace.activeClient = window;
+  };
+  const showDesktop = (number) => {
+    if (typeof workspace.desktops === 'number') {
+      workspace.desktops = Math.max(workspace.desktops, number);
+      workspace.currentDesktop = number;
+    } else {
+      while (workspace.desktops.length < number) workspace.createDesktop(workspace.desktops.length, '');
+      workspace.currentDesktop = workspace.desktops[number - 1];
+    }
+  };
+`;
+const kwinScript = async (source) => (await runKwinScript(session, PRELUDE + source)).unload();
 
 // KWin places new windows itself; a script puts them side by side.
 const tileWindows = (places) => kwinScript(`
   const places = ${JSON.stringify(places)};
-  for (const window of workspace.clientList()) {
+  for (const window of windows()) {
     const place = places[window.caption];
     if (place) window.frameGeometry = place;
   }
 `);
 
-const showDesktop = (desktop) => kwinScript(`
-  workspace.desktops = 2;
-  workspace.currentDesktop = ${desktop};
-`);
+const showDesktop = (desktop) => kwinScript(`showDesktop(${desktop});`);
 
 // Leaving full screen, KWin puts the window back where it placed it itself,
 // so it is tiled again.
 async function fullscreen(caption, on) {
   await kwinScript(`
-    for (const window of workspace.clientList()) {
+    for (const window of windows()) {
       if (window.caption === ${JSON.stringify(caption)}) {
         window.fullScreen = ${on};
-        if (${on}) workspace.activeClient = window;
+        if (${on}) activate(window);
       }
     }
   `);
@@ -68,7 +83,7 @@ test.before(async () => {
   watcher = await startStatusWatcher(session);
   app = await startPetalune(session, { bus: session.env.DBUS_SESSION_BUS_ADDRESS, user: session.user,
     settings: '{"night": false, "mode": "aruvel", "focus": "play"}' });
-  desk = { session, app, pointer, windows, clicks, fullscreen,
+  desk = { session, app, pointer, windows, clicks, fullscreen, output: () => app.output(),
     screenshot: (region) => screenshot(session, region), showWorkspace: showDesktop };
 });
 
@@ -112,6 +127,8 @@ test('the status item registers with the desktop\'s StatusNotifierWatcher and it
   await app.click('Magic');
   await waitFor(async () => (await app.pageState()).mode === 'magic', { timeout: 10000, what: 'the page to switch to magic' });
 });
+
+test('the program has said nothing on standard error', () => checks.startedQuietly(desk));
 
 // The script runs inside KWin: quitting takes it out again, so that KWin does
 // not keep calling a program that is gone.

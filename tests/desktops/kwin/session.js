@@ -1,8 +1,13 @@
-// A throwaway KWin Wayland session for one test: kwin_wayland on its virtual
-// backend (software OpenGL) with XWayland, a session bus that KWin, the
-// program and the test share, a pointer through KWin's fake input protocol,
-// screenshots through KWin's ScreenShot2 D-Bus interface, and KWin scripts
-// loaded at run time to place windows.
+// A throwaway KWin Wayland session for one test: kwin_wayland with XWayland,
+// a session bus that KWin, the program and the test share, a pointer through
+// KWin's fake input protocol, and KWin scripts loaded at run time to place
+// windows.
+//
+// KWin shows its output in a window on an Xvfb display of its own (its X11
+// windowed backend), and screenshots are taken of that display: what the
+// compositor really painted, through OpenGL where KWin has it (5.27, on
+// Mesa's software renderer) or QPainter where it has not (KWin 6 without a
+// GPU render node, which then offers no ScreenShot2 to ask it for pixels).
 //
 // Under root everything of the desktop runs as "nobody": /usr/bin/kwin_wayland
 // carries a file capability that an unprivileged user may not take up, so a
@@ -17,7 +22,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { run, waitFor, stopProcess } = require('../../e2e/processes');
 const { drivePointer } = require('../common/pointer');
-const { parsePpm } = require('../common/scene');
+const { startXvfb, screenshotRegion } = require('../../e2e/desktop');
 const { USER, asRoot, asDesktopUser, giveToDesktopUser } = require('../common/desktop-user');
 const { buildTool, POINTER_TOOL } = require('../common/tools');
 
@@ -68,6 +73,10 @@ async function startKwin() {
     fs.rmSync(runtime, { recursive: true, force: true });
   };
   try {
+    const xvfb = await startXvfb();
+    children.push(xvfb.process);
+    const output = { env: { PATH: process.env.PATH, DISPLAY: xvfb.display } };
+    if (asRoot) await run('xhost', [`+si:localuser:${USER}`], output);
     const [busCommand, busArgs] = asDesktopUser('dbus-daemon',
       ['--config-file', path.join(runtime, 'bus.conf'), '--nofork', '--print-address=1']);
     const bus = spawnLogged(busCommand, busArgs, { PATH: process.env.PATH });
@@ -77,9 +86,9 @@ async function startKwin() {
 
     const kwinEnv = { PATH: process.env.PATH, HOME: runtime, XDG_RUNTIME_DIR: runtime,
       DBUS_SESSION_BUS_ADDRESS: busAddress, KWIN_WAYLAND_NO_PERMISSION_CHECKS: '1',
-      KWIN_SCREENSHOT_NO_PERMISSION_CHECKS: '1', XDG_CURRENT_DESKTOP: 'KDE' };
+      XDG_CURRENT_DESKTOP: 'KDE', DISPLAY: xvfb.display };
     const [kwinCommand, kwinArgs] = asDesktopUser(path.join(runtime, 'bin', 'kwin_wayland'),
-      ['--virtual', '--xwayland', '--width', String(WIDTH), '--height', String(HEIGHT), '--socket', 'wayland-petalune',
+      ['--x11-display', xvfb.display, '--xwayland', '--width', String(WIDTH), '--height', String(HEIGHT), '--socket', 'wayland-petalune',
         '--exit-with-session', path.join(runtime, 'session.sh')]);
     const kwin = spawnLogged(kwinCommand, kwinArgs, kwinEnv);
     children.push(kwin.child);
@@ -96,7 +105,7 @@ async function startKwin() {
       if (asRoot && !(await run(xhost, xhostArgs, { env, allowFailure: true })).ok) return false;
       return (await run('xdpyinfo', [], { env, allowFailure: true })).ok;
     }, { timeout: 20000, what: 'XWayland to accept clients' });
-    return { env, runtime, width: WIDTH, height: HEIGHT, user: asRoot ? USER : undefined, log: kwin.log, stop };
+    return { env, runtime, output, width: WIDTH, height: HEIGHT, user: asRoot ? USER : undefined, log: kwin.log, stop };
   } catch (error) {
     await stop();
     throw error;
@@ -117,13 +126,8 @@ async function startPointer(session) {
   return drivePointer(command, args, session.env);
 }
 
-async function screenshot(session, { x, y, width, height }) {
-  session.screenshotTool ??= await kwinTool(session, 'screenshot',
-    { sources: [toolSource('screenshot.c')], packages: ['gio-unix-2.0'] });
-  const result = await run(session.screenshotTool, [x, y, width, height].map(String),
-    { env: session.env, encoding: 'buffer', timeout: 30000 });
-  return parsePpm(result.stdout);
-}
+// The composited output, as RGB pixels of a region.
+const screenshot = (session, region) => screenshotRegion(session.output, region);
 
 function kwinCall(session, method, ...args) {
   return run('gdbus', ['call', '--session', '--dest', 'org.kde.KWin', '--object-path', '/Scripting',

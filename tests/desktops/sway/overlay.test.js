@@ -31,9 +31,9 @@ test.before(async () => {
     return found.xbeneath && found.EventDemo.width < session.width ? found : null;
   }, { what: 'sway to tile both windows' });
   pointer = await startPointer(session);
-  app = await startPetalune(session, { settings: '{"night": false, "mode": "aruvel", "focus": "play"}' });
+  app = await startPetalune(session, { settings: '{"night": false, "mode": "aruvel", "focus": "play"}', ownLog: true });
   desk = {
-    session, app, pointer, clicks,
+    session, app, pointer, clicks, output: () => app.programOutput(),
     windows: { EventDemo, xbeneath },
     screenshot: (region) => screenshot(session, region),
     showWorkspace: (number) => sway('workspace', String(number)),
@@ -52,6 +52,13 @@ test.after(async () => {
 });
 
 // The tests run in this order, each from where the one before left off.
+
+// No panel runs here: the program notes once that nobody shows its status
+// item, and GTK has no complaint about the tray icon a Wayland client cannot
+// have.
+test('the program starts quietly, with only the note that no panel shows its status item',
+  () => checks.startedQuietly(desk, [/^Petalune: no panel shows the status item /]));
+
 test('the overlay is a layer surface over the whole output, above native and X windows, also after they are clicked',
   () => checks.overlayAboveWindows(desk));
 

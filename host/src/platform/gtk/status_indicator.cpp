@@ -1,5 +1,6 @@
 #include "status_indicator.hpp"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 namespace petalune::gtk {
@@ -31,6 +32,12 @@ void on_popup_menu(GtkStatusIcon*, guint, guint, gpointer indicator) {
 }
 
 GtkStatusIcon* fall_back(AppIndicator* indicator) {
+  // An XEmbed tray icon is an X window. A Wayland client has no tray to
+  // embed one in, and GtkStatusIcon there has no widget of its own, about
+  // which GTK complains on standard error at start.
+  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    return nullptr;
+  }
   // Made from the file and titled before it is shown, and never renamed:
   // the tray window keeps the program's class, "petalune".
   GtkStatusIcon* icon = gtk_status_icon_new_from_file(app_indicator_get_icon(indicator));
