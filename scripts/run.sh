@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run
 bash scripts/build.sh run
-exec build/bin/petalune
+exec "${PETALUNE_BUILD_DIR:-build}/bin/petalune"

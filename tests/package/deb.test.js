@@ -42,10 +42,11 @@ test('the package is named, described and depends on what the binary links', asy
   assert.ok(description[0].length > 0 && description[0].length < 80, `synopsis: ${description[0]}`);
   assert.ok(description.length > 2, 'a long description follows the synopsis');
   // dpkg-shlibdeps looked at the binary: the three toolkits it is built on,
-  // each with a version floor.
+  // each with a version floor, under the names of the release it was built
+  // on (Debian 13 renamed some for 64-bit time: libgtk-3-0t64).
   const depends = await field('Depends');
   for (const library of ['libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libayatana-appindicator3-1', 'libbrotli1']) {
-    assert.match(depends, new RegExp(`(^|, )${library.replace(/\./g, '\\.')} \\(>= [^)]+\\)`), depends);
+    assert.match(depends, new RegExp(`(^|, )${library.replace(/\./g, '\\.')}(t64)? \\(>= [^)]+\\)`), depends);
   }
 });
 
@@ -120,10 +121,36 @@ test('lintian finds no error in the package', async (t) => {
   assert.ok(result.ok || tags.length > 0, `lintian itself failed: ${result.stderr}`);
 });
 
-test('the program unpacked from the package shows the overlay and its menu', async (t) => {
+// Where the package's files are, as a user gets them. In a throwaway root of
+// another Debian release (tests/desktops/roots/root.sh says so in
+// PETALUNE_THROWAWAY_ROOT) apt installs the package, with the dependencies
+// that release resolves; anywhere else it is unpacked into a temporary
+// folder, and the machine stays as it was.
+const THROWAWAY_ROOT = process.env.PETALUNE_THROWAWAY_ROOT;
+let installed;
+async function packageRoot(t) {
+  if (THROWAWAY_ROOT) {
+    installed ??= run('apt-get', ['install', '-y', '--no-install-recommends', deb],
+      { env: { ...process.env, DEBIAN_FRONTEND: 'noninteractive' }, timeout: 300000 });
+    await installed;
+    return '/';
+  }
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-deb-'));
   t.after(() => fs.rmSync(root, { recursive: true, force: true }));
   await run('dpkg-deb', ['-x', deb, root]);
+  return root;
+}
+
+test('apt installs the package with the dependencies of the release it was built on',
+  { skip: !THROWAWAY_ROOT && 'installs system-wide: only in a throwaway root (tests/desktops/roots)' }, async (t) => {
+    await packageRoot(t);
+    const status = await run('dpkg-query', ['-W', '-f', '${Status} ${Version}', 'petalune']);
+    assert.equal(status.stdout, `install ok installed ${VERSION}`);
+    assert.ok(fs.existsSync('/usr/bin/petalune'));
+  });
+
+test('the program from the package shows the overlay and its menu', async (t) => {
+  const root = await packageRoot(t);
   const binary = path.join(root, 'usr/bin/petalune');
   const desktop = await startDesktop();
   t.after(() => desktop.stop());
@@ -164,15 +191,15 @@ test('the program unpacked from the package shows the overlay and its menu', asy
 });
 
 test('copied to ~/.config/autostart as the README says, the desktop entry starts the program with the session', async (t) => {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-deb-'));
-  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
-  await run('dpkg-deb', ['-x', deb, root]);
+  const root = await packageRoot(t);
   const runner = fs.readdirSync('/usr/lib').map((dir) => path.join('/usr/lib', dir, 'openbox-xdg-autostart'))
     .find((file) => fs.existsSync(file));
   assert.ok(runner, 'openbox\'s XDG autostart runner is installed');
-  // The session: the README's command (with the package under root instead
-  // of /), then the XDG autostart a session runs at login.
-  const session = path.join(root, 'session.sh');
+  // The session: the README's command (with the package's files under root,
+  // / where it is installed), then the XDG autostart a session runs at login.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'petalune-session-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const session = path.join(folder, 'session.sh');
   fs.writeFileSync(session, [
     '#!/bin/sh',
     'install -Dm644 "$AUTOSTART_ENTRY" "$HOME/.config/autostart/com.petalune.desktop"',

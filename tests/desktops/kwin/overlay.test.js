@@ -7,7 +7,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startKwin, startPointer, screenshot, runKwinScript, startStatusWatcher } = require('./session');
+const { startKwin, startPointer, screenshot, loadKwinScript, runKwinScript, startStatusWatcher } = require('./session');
 const { startNativeWindow, startXWindow, middle } = require('../common/scene');
 const checks = require('../common/desk');
 const { startPetalune } = require('../../e2e/petalune');
@@ -19,6 +19,9 @@ let pointer;
 let app;
 const clients = [];
 let desk;
+// A script of someone else's, loaded but left for its owner to start.
+let pending;
+const PENDING_RAN = 'petalune-test: the pending script ran';
 
 // A KWin script run once for its effect. KWin 6 renamed what the scripts
 // use (clientList to windowList, activeClient to activeWindow) and made the
@@ -81,6 +84,7 @@ test.before(async () => {
   await tileWindows(windows);
   pointer = await startPointer(session);
   watcher = await startStatusWatcher(session);
+  pending = await loadKwinScript(session, `print(${JSON.stringify(PENDING_RAN)});`);
   app = await startPetalune(session, { bus: session.env.DBUS_SESSION_BUS_ADDRESS, user: session.user,
     settings: '{"night": false, "mode": "aruvel", "focus": "play"}' });
   desk = { session, app, pointer, windows, clicks, fullscreen, output: () => app.output(),
@@ -110,6 +114,15 @@ test('the page follows the pointer over native and X windows, through the KWin s
       return seen.x === x && seen.y === y && seen.active;
     }, { timeout: 10000, what: `the page's pointer to reach ${x},${y} over ${name}` });
   }
+});
+
+// KWin's start() runs every loaded script that is not running yet; the
+// program runs its own script through the script's own object instead.
+// (Run by the test afterwards, it shows in KWin's log.)
+test('the program runs its own KWin script and no other', async () => {
+  assert.doesNotMatch(session.log(), new RegExp(PENDING_RAN));
+  await pending.run();
+  await waitFor(() => session.log().includes(PENDING_RAN), { timeout: 5000, what: 'the pending script to run' });
 });
 
 test('the overlay stays on every virtual desktop', (t) => checks.overlayOnSecondWorkspace(desk, t, 'xbeneath'));

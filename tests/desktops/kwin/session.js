@@ -134,17 +134,35 @@ function kwinCall(session, method, ...args) {
     '--method', `org.kde.kwin.Scripting.${method}`, ...args], { env: session.env });
 }
 
-// Runs a KWin script once (a fresh plugin name each time, unloaded again).
+// Loads a KWin script (a fresh plugin name each time) without running it:
+// run() runs it, and only it, through its own object, which KWin 6 keeps at
+// /Scripting/Script<id> and KWin 5 at /<id>; unload() takes it out again.
 let scripts = 0;
-async function runKwinScript(session, source) {
+async function loadKwinScript(session, source) {
   scripts += 1;
   const name = `petalune-test-${scripts}`;
   const file = path.join(session.runtime, `${name}.js`);
   fs.writeFileSync(file, source);
   giveToDesktopUser(file);
-  await kwinCall(session, 'loadScript', file, name);
-  await kwinCall(session, 'start');
-  return { unload: () => kwinCall(session, 'unloadScript', name) };
+  const loaded = await kwinCall(session, 'loadScript', file, name);
+  const id = Number(/^\((-?\d+),\)$/.exec(loaded.stdout.trim())?.[1]);
+  if (!(id >= 0)) throw new Error(`KWin did not load ${name}: ${loaded.stdout}`);
+  const runScript = async () => {
+    for (const object of [`/Scripting/Script${id}`, `/${id}`]) {
+      const ran = await run('gdbus', ['call', '--session', '--dest', 'org.kde.KWin', '--object-path', object,
+        '--method', 'org.kde.kwin.Script.run'], { env: session.env, allowFailure: true });
+      if (ran.ok) return;
+    }
+    throw new Error(`KWin offers no object to run ${name} (script ${id})`);
+  };
+  return { run: runScript, unload: () => kwinCall(session, 'unloadScript', name) };
+}
+
+// Runs a KWin script once; unload() takes it out again.
+async function runKwinScript(session, source) {
+  const script = await loadKwinScript(session, source);
+  await script.run();
+  return script;
 }
 
 // A StatusNotifierWatcher, as Plasma's panel brings one (KWin alone has
@@ -158,4 +176,4 @@ async function startStatusWatcher(session) {
   return { items: () => output.split('\n').slice(1).filter(Boolean), stop: () => stopProcess(child) };
 }
 
-module.exports = { startKwin, startPointer, screenshot, runKwinScript, startStatusWatcher };
+module.exports = { startKwin, startPointer, screenshot, loadKwinScript, runKwinScript, startStatusWatcher };

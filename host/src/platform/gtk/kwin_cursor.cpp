@@ -48,16 +48,37 @@ std::string name_owner(GDBusConnection* bus, const char* name) {
   return found;
 }
 
-GVariant* call_scripting(GDBusConnection* bus, const char* method, GVariant* args,
-                         const GVariantType* reply) {
+GVariant* call_kwin(GDBusConnection* bus, const char* path, const char* interface,
+                    const char* method, GVariant* args, const GVariantType* reply) {
   GError* error = nullptr;
-  GVariant* result = g_dbus_connection_call_sync(
-      bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method, args, reply,
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, &error);
+  GVariant* result =
+      g_dbus_connection_call_sync(bus, "org.kde.KWin", path, interface, method, args, reply,
+                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, &error);
   if (error != nullptr) {
     g_error_free(error);
   }
   return result;
+}
+
+GVariant* call_scripting(GDBusConnection* bus, const char* method, GVariant* args,
+                         const GVariantType* reply) {
+  return call_kwin(bus, "/Scripting", "org.kde.kwin.Scripting", method, args, reply);
+}
+
+// Runs the loaded script with this id, and only it, through its own object:
+// /Scripting/Script<id> in KWin 6, /<id> in KWin 5. Scripting's start() would
+// run it too, but also every other script that is loaded and not running,
+// and reread which of the user's packaged scripts KWin loads.
+bool run_script(GDBusConnection* bus, gint32 id) {
+  for (const std::string& path :
+       {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)}) {
+    if (GVariant* ran = call_kwin(bus, path.c_str(), "org.kde.kwin.Script", "run", nullptr,
+                                  nullptr)) {
+      g_variant_unref(ran);
+      return true;
+    }
+  }
+  return false;
 }
 
 // A number of any of the types a script's number may arrive as.
@@ -140,10 +161,7 @@ std::unique_ptr<KwinCursor> KwinCursor::start() {
   if (id < 0) {
     return nullptr;
   }
-  // start() runs every script loaded but not yet running: ours.
-  if (GVariant* started = call_scripting(bus, "start", nullptr, nullptr)) {
-    g_variant_unref(started);
-  } else {
+  if (!run_script(bus, id)) {
     return nullptr;
   }
   return cursor;
