@@ -29,7 +29,9 @@ make_root() {
   # dpkg without fsync, documentation or translations, and no man-db index:
   # unpacking and configuring over a thousand packages is what takes the
   # time, not fetching them.
-  local options=(--variant=apt --include=ca-certificates --dpkgopt=force-unsafe-io
+  # The apt variant has unshare but no mount, which root.sh and the GNOME
+  # session's private mount namespace need.
+  local options=(--variant=apt --include=ca-certificates,mount --dpkgopt=force-unsafe-io
     --dpkgopt='path-exclude=/usr/share/man/*' --dpkgopt='path-exclude=/usr/share/doc/*'
     --dpkgopt='path-include=/usr/share/doc/*/copyright' --dpkgopt='path-exclude=/usr/share/locale/*'
     --dpkgopt='path-exclude=/usr/share/info/*'

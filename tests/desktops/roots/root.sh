@@ -15,7 +15,8 @@
 # $PETALUNE_ROOTS_CACHE); a root whose key is no longer current is removed
 # once nothing runs in it.
 #
-# A command runs as root in private mount and PID namespaces, on an overlay
+# A command runs as root in private mount and PID namespaces, with the root as
+# the namespace's own root, on an overlay
 # whose upper layer is a tmpfs: what it installs or writes in the root is gone
 # when it ends, and so is every process it started (the namespace's first
 # process ends them all). Bound in: /proc (the namespace's own), /sys, /dev
@@ -84,9 +85,18 @@ enter() {
       if [ -f /etc/ssl/certs/ca-certificates.crt ] && [ -f "$r/etc/ssl/certs/ca-certificates.crt" ]; then
         mount --bind -o ro /etc/ssl/certs/ca-certificates.crt "$r/etc/ssl/certs/ca-certificates.crt"
       fi
+      # The root becomes the namespace'"'"'s own root (pivot_root, not chroot: a
+      # chrooted process may not make user namespaces, which bwrap, and so
+      # the image loaders GTK sandboxes with it, need).
+      cd "$r"
+      mkdir -p .host
+      pivot_root . .host
+      cd /
+      umount -l /.host
+      rmdir /.host
       # This shell stays the namespace'"'"'s first process: it reaps the orphans a
       # session leaves, and when it ends, everything in the namespace ends.
-      chroot "$r" /usr/bin/env -i "$@" &
+      /usr/bin/env -i "$@" &
       wait $!
     ' root-namespace "$cache" "$checkout" "$cache/ccache/$release" "$mount_snippet" \
     "${pass[@]}" sh -c 'cd "$0" && exec "$@"' "$checkout" "$@"
