@@ -17,10 +17,15 @@ bash scripts/setup.sh || exit 1
 bash scripts/build.sh || exit 1
 
 failed=()
+# Runs one suite, says how long it took, and notes it when it fails.
 suite() {
-  local name=$1; shift
+  local name=$1 started=$SECONDS status=0
+  shift
   echo "==== $name"
-  "$@" || failed+=("$name")
+  "$@" || status=$?
+  echo "---- $name: $((SECONDS - started)) s"
+  [ "$status" -eq 0 ] || failed+=("$name")
+  return "$status"
 }
 
 suite "C++ unit tests" ctest --test-dir build --output-on-failure -j 2
@@ -45,6 +50,30 @@ suite "Wayland session (sway)" node --test --test-concurrency=1 tests/desktops/s
 suite "Wayland session (KWin)" node --test --test-concurrency=1 tests/desktops/kwin/
 suite "KDE Plasma X11 session (kwin_x11)" node --test --test-concurrency=1 tests/desktops/kwin-x11/
 suite "GNOME sessions (Wayland, Xorg)" node --test --test-concurrency=1 tests/desktops/gnome/
+
+# Other Debian releases, each in a root file system of its own
+# (tests/desktops/roots/root.sh): made once with mmdebstrap and the set-up
+# as a newcomer runs it, and cached. In each: the README's run command and
+# install, the build with the release's compiler and warnings as errors, the
+# Debian package installed with apt, and the same desktop suites as above.
+# (Files are named, not folders: newer Node reads a folder as a module.)
+in_root() {
+  PETALUNE_BUILD_DIR=build-$release bash tests/desktops/roots/root.sh run "$release" "$@"
+}
+for release in trixie forky; do
+  case $release in trixie) name="Debian 13" ;; forky) name="Debian testing" ;; esac
+  suite "$name: the set-up in a fresh root" bash tests/desktops/roots/root.sh ensure "$release" || continue
+  suite "$name: scripts/run.sh and cmake --install" env PETALUNE_ROOT_RELEASE=$release \
+    node --test tests/desktops/roots/newcomer.test.js
+  suite "$name: build (the release's compiler, warnings as errors)" in_root bash scripts/build.sh || continue
+  suite "$name: C++ unit tests" in_root ctest --test-dir "build-$release" --output-on-failure -j 2
+  suite "$name: Debian package" in_root env PETALUNE_WERROR=ON PACKAGE_BUILD_DIR=build-$release-package \
+    node --test --test-concurrency=1 tests/package/*.test.js
+  suite "$name: Wayland session (sway)" in_root node --test --test-concurrency=1 tests/desktops/sway/*.test.js
+  suite "$name: Wayland session (KWin)" in_root node --test --test-concurrency=1 tests/desktops/kwin/*.test.js
+  suite "$name: KDE Plasma X11 session (kwin_x11)" in_root \
+    node --test --test-concurrency=1 tests/desktops/kwin-x11/*.test.js
+done
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED suites: ${failed[*]}"

@@ -13,6 +13,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const os = require('node:os');
 const { run, sleep, waitFor } = require('../../e2e/processes');
 const { petalPixels, whitePixels, below, middle, pointAt } = require('./scene');
@@ -89,18 +90,25 @@ async function fullScreenHidesOverlay(desk, t) {
   }
 }
 
-// WebKitGTK 2.54 gives its threads the normal priority (nice 0) and says so
-// on stderr when it may not: a process that runs at a lowered priority, as
-// these tests may under `nice`, is not allowed to raise it again. A user's
-// session starts the program at the normal priority, where this never shows.
-const LOWERED_PRIORITY = /^\[WebKitGTK:Threading:err\] Failed to apply scheduling attributes to thread /;
+// What the machine, not the program, makes the libraries say:
+// - WebKitGTK 2.54 gives its threads the normal priority (nice 0) and says so
+//   on stderr when it may not: a process at a lowered priority, as these
+//   tests may run under `nice`, may not raise it again. A user's session
+//   starts the program at the normal priority, where this never shows.
+// - Mesa, asked for EGL by the web process, looks for a GPU render node and
+//   says so where there is none (these machines have no GPU).
+const MACHINE_NOTES = [
+  { line: /^\[WebKitGTK:Threading:err\] Failed to apply scheduling attributes to thread /,
+    holds: () => os.getPriority() > 0 },
+  { line: /^(libEGL warning: |MESA: error: ZINK: )/, holds: () => !fs.existsSync('/dev/dri') },
+];
 
 // The program has started and said nothing but `notes` (patterns of lines it
 // prints on purpose, each of which must come): no warning or critical from
 // GTK, GLib or WebKit, and nothing of its own beyond them.
 async function startedQuietly(desk, notes = []) {
   const lines = () => desk.output().split('\n').filter((line) => line.trim() !== ''
-    && !(os.getPriority() > 0 && LOWERED_PRIORITY.test(line)));
+    && !MACHINE_NOTES.some((note) => note.line.test(line) && note.holds()));
   await waitFor(() => notes.every((note) => lines().some((line) => note.test(line))),
     { timeout: 15000, what: `the notes ${notes.join(', ')} in: ${desk.output()}` });
   assert.deepEqual(lines().filter((line) => !notes.some((note) => note.test(line))), []);

@@ -23,26 +23,9 @@ let desk;
 let pending;
 const PENDING_RAN = 'petalune-test: the pending script ran';
 
-// A KWin script run once for its effect. KWin 6 renamed what the scripts
-// use (clientList to windowList, activeClient to activeWindow) and made the
-// virtual desktops objects: the prelude serves both.
-const PRELUDE = `
-  const windows = () => (workspace.windowList ?? workspace.clientList).call(workspace);
-  const activate = (window) => {
-    if ('activeWindow' in workspace) workspace.activeWindow = window;
-    else workspace.activeClient = window;
-  };
-  const showDesktop = (number) => {
-    if (typeof workspace.desktops === 'number') {
-      workspace.desktops = Math.max(workspace.desktops, number);
-      workspace.currentDesktop = number;
-    } else {
-      while (workspace.desktops.length < number) workspace.createDesktop(workspace.desktops.length, '');
-      workspace.currentDesktop = workspace.desktops[number - 1];
-    }
-  };
-`;
-const kwinScript = async (source) => (await runKwinScript(session, PRELUDE + source)).unload();
+// A KWin script run once for its effect (session.js gives it windows(),
+// activate(window) and showDesktop(number) for KWin 5 and 6 alike).
+const kwinScript = async (source) => (await runKwinScript(session, source)).unload();
 
 // KWin places new windows itself; a script puts them side by side.
 const tileWindows = (places) => kwinScript(`

@@ -134,6 +134,26 @@ function kwinCall(session, method, ...args) {
     '--method', `org.kde.kwin.Scripting.${method}`, ...args], { env: session.env });
 }
 
+// What the tests' scripts start with. KWin 6 renamed what they use
+// (clientList to windowList, activeClient to activeWindow) and made the
+// virtual desktops objects; these serve both.
+const PRELUDE = `
+  const windows = () => (workspace.windowList ?? workspace.clientList).call(workspace);
+  const activate = (window) => {
+    if ('activeWindow' in workspace) workspace.activeWindow = window;
+    else workspace.activeClient = window;
+  };
+  const showDesktop = (number) => {
+    if (typeof workspace.desktops === 'number') {
+      workspace.desktops = Math.max(workspace.desktops, number);
+      workspace.currentDesktop = number;
+    } else {
+      while (workspace.desktops.length < number) workspace.createDesktop(workspace.desktops.length, '');
+      workspace.currentDesktop = workspace.desktops[number - 1];
+    }
+  };
+`;
+
 // Loads a KWin script (a fresh plugin name each time) without running it:
 // run() runs it, and only it, through its own object, which KWin 6 keeps at
 // /Scripting/Script<id> and KWin 5 at /<id>; unload() takes it out again.
@@ -142,7 +162,7 @@ async function loadKwinScript(session, source) {
   scripts += 1;
   const name = `petalune-test-${scripts}`;
   const file = path.join(session.runtime, `${name}.js`);
-  fs.writeFileSync(file, source);
+  fs.writeFileSync(file, PRELUDE + source);
   giveToDesktopUser(file);
   const loaded = await kwinCall(session, 'loadScript', file, name);
   const id = Number(/^\((-?\d+),\)$/.exec(loaded.stdout.trim())?.[1]);
@@ -165,6 +185,19 @@ async function runKwinScript(session, source) {
   return script;
 }
 
+// The value of a script expression, as JSON: the script prints it to KWin's
+// log under a mark of its own.
+let queries = 0;
+async function kwinQuery(session, expression) {
+  queries += 1;
+  const mark = `petalune-test-answer-${queries}: `;
+  const script = await runKwinScript(session, `print(${JSON.stringify(mark)} + JSON.stringify(${expression}));`);
+  await script.unload();
+  const line = await waitFor(() => session.log().split('\n').find((text) => text.includes(mark)),
+    { timeout: 5000, what: `KWin's answer to ${expression}` });
+  return JSON.parse(line.slice(line.indexOf(mark) + mark.length));
+}
+
 // A StatusNotifierWatcher, as Plasma's panel brings one (KWin alone has
 // none): items() lists the items registered with it.
 async function startStatusWatcher(session) {
@@ -176,4 +209,4 @@ async function startStatusWatcher(session) {
   return { items: () => output.split('\n').slice(1).filter(Boolean), stop: () => stopProcess(child) };
 }
 
-module.exports = { startKwin, startPointer, screenshot, loadKwinScript, runKwinScript, startStatusWatcher };
+module.exports = { startKwin, startPointer, screenshot, loadKwinScript, runKwinScript, kwinQuery, startStatusWatcher };

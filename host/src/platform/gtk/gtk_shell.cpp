@@ -31,7 +31,10 @@ Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
   // The overlay needs to place its own window, stay above others and let
   // clicks through: an X11 client does it with an input shape, a Wayland
   // client only as a layer surface. GTK takes its backend once, here.
-  const DesktopParts& parts = choose_desktop_parts(probe_session());
+  // A named value, not a temporary: GCC 14 takes a reference returned for a
+  // temporary argument for a dangling one (the row is a static).
+  const SessionFacts facts = probe_session();
+  const DesktopParts& parts = choose_desktop_parts(facts);
   gdk_set_allowed_backends(gdk_backend(parts.window));
   g_set_prgname("petalune");
   g_set_application_name(std::string(config.product_name).c_str());

@@ -99,8 +99,9 @@ TEST(DesktopParts, EveryRowHoldsTogether) {
 }
 
 TEST(DesktopParts, TheNoteForAForcedX11BackendNamesTheWayBack) {
-  const DesktopParts& parts = choose_desktop_parts(
-      {.x11_display = true, .wayland_display = true, .layer_shell = true, .x11_forced = true});
+  const SessionFacts forced{
+      .x11_display = true, .wayland_display = true, .layer_shell = true, .x11_forced = true};
+  const DesktopParts& parts = choose_desktop_parts(forced);
   EXPECT_NE(std::string(parts.note).find("GDK_BACKEND"), std::string::npos) << parts.note;
 }
 
