@@ -11,8 +11,8 @@
 int main(int argc, char** argv) {
   petalune::process::launch(
       argc, argv,
-      [](const petalune::ActionSource& actions) {
-        petalune::run(petalune::macos::build_macos_shell, actions);
+      [](const petalune::process::ThisCopy& copy) {
+        petalune::run(petalune::macos::build_macos_shell, copy.actions);
       },
       petalune::process::Supervision::none);
 }
@@ -23,8 +23,12 @@ int main(int argc, char** argv) {
 // An overlay process that a small parent restarts after a crash: WebKitGTK
 // ends the host when a web process dies while it is still starting.
 int main(int argc, char** argv) {
-  petalune::process::launch(argc, argv, [](const petalune::ActionSource& actions) {
-    petalune::run(petalune::gtk::build_gtk_shell, actions);
+  petalune::process::launch(argc, argv, [](const petalune::process::ThisCopy& copy) {
+    petalune::run(
+        [&copy](const petalune::AppConfig& config) {
+          return petalune::gtk::build_gtk_shell(config, copy.private_folder);
+        },
+        copy.actions);
   });
 }
 #endif

@@ -70,11 +70,15 @@ async function startPetalune(desktop, { settings, binary = BINARY, pageHook = tr
     fs.writeFileSync(settingsFile, settings);
   }
   // The runtime folder holds the one-copy lock: a folder per test keeps
-  // parallel test programs from seeing each other.
+  // parallel test programs from seeing each other. A launch also looks for a
+  // copy in $TMPDIR/petalune-<uid>, where copies go that have no private
+  // folder: a temporary folder per test keeps other test runs' out of sight.
   const runtimeDir = path.join(home, 'runtime');
   fs.mkdirSync(runtimeDir, { mode: 0o700 });
+  const tmpDir = path.join(home, 'tmp');
+  fs.mkdirSync(tmpDir, { mode: 0o700 });
   if (user) chownTree(home, user);
-  const env = { ...desktop.env, XDG_RUNTIME_DIR: runtimeDir, ...extraEnv, HOME: home };
+  const env = { ...desktop.env, XDG_RUNTIME_DIR: runtimeDir, TMPDIR: tmpDir, ...extraEnv, HOME: home };
   delete env.XDG_CONFIG_HOME;
   if (configHome) env.XDG_CONFIG_HOME = configHome;
   delete env.DBUS_SESSION_BUS_ADDRESS;

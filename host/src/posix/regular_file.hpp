@@ -34,10 +34,11 @@ enum class Replacement {
 // existing file may, the file is written in place instead, and the result
 // says so: the new content padded with spaces to the old length, then cut,
 // so that a kill at any moment leaves the old content or the new one
-// followed by spaces (which a JSON reader takes as the same text). Something other than a regular file at path (a folder, a FIFO, a
-// device), or a file the process may not write, is left alone and reported.
-// The folder must exist. On failure the temporary file is removed and the
-// error names the step and the system's reason.
+// followed by spaces (which a JSON reader takes as the same text).
+// Something other than a regular file at path (a folder, a FIFO, a device),
+// or a file the process may not write, is left alone and reported. The
+// folder must exist. On failure the temporary file is removed and the error
+// names the step and the system's reason.
 Result<Replacement> replace_regular_file(const std::filesystem::path& path,
                                          std::string_view content);
 

@@ -15,6 +15,7 @@
 
 #include "posix/regular_file.hpp"
 #include "posix/unique_fd.hpp"
+#include "posix/write_all.hpp"
 
 namespace petalune {
 
@@ -133,23 +134,6 @@ Result<TempFile> create_temp(const fs::path& folder, const std::string& prefix, 
     return TempFile{std::move(fd), std::move(path)};
   }
   return system_error("cannot create a temporary file", EEXIST);
-}
-
-// Writes all of text at offset, or says why not.
-Status write_all_at(int fd, std::string_view text, off_t offset) {
-  while (!text.empty()) {
-    const ssize_t written = ::pwrite(fd, text.data(), text.size(), offset);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return system_error("cannot write", errno);
-    }
-    if (written == 0)
-      return system_error("cannot write", EIO);
-    text.remove_prefix(static_cast<std::size_t>(written));
-    offset += written;
-  }
-  return success();
 }
 
 Status sync(int fd) {

@@ -27,6 +27,7 @@ namespace {
 // Set by the parent for the overlay process alone, which removes them at once.
 constexpr std::string_view kReportFdVariable = "PETALUNE_OVERLAY_REPORT_FD";
 constexpr std::string_view kActionFdVariable = "PETALUNE_OVERLAY_ACTION_FD";
+constexpr std::string_view kPrivateFolderVariable = "PETALUNE_OVERLAY_PRIVATE_FOLDER";
 
 // Where the overlay process finds the action socket: a fixed number, right
 // after the report line's, so it can be named before the fork.
@@ -123,19 +124,24 @@ int listen_or_report(const std::filesystem::path& folder) {
 }
 
 // The overlay process's environment: the parent's, plus where to report
-// and, when there is one, where the action socket is.
-std::vector<std::string> overlay_environment(bool with_actions) {
-  std::vector<std::string> variables;
+// and, when there are, where the action socket and the private folder are.
+std::vector<std::string> overlay_environment(bool with_actions,
+                                             const std::optional<HeldLock>& lock) {
   const std::string report_prefix = std::string(kReportFdVariable) + "=";
   const std::string action_prefix = std::string(kActionFdVariable) + "=";
+  const std::string folder_prefix = std::string(kPrivateFolderVariable) + "=";
+  std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable(*entry);
-    if (!variable.starts_with(report_prefix) && !variable.starts_with(action_prefix))
+    if (!variable.starts_with(report_prefix) && !variable.starts_with(action_prefix) &&
+        !variable.starts_with(folder_prefix))
       variables.emplace_back(*entry);
   }
   variables.push_back(report_prefix + std::to_string(kChildReportFd));
   if (with_actions)
     variables.push_back(action_prefix + std::to_string(kChildActionFd));
+  if (lock)
+    variables.push_back(folder_prefix + lock->folder.string());
   return variables;
 }
 
@@ -184,10 +190,23 @@ ActionSource actions_from(int action_fd) {
   };
 }
 
+// The private folder the parent named, taken out of the environment so that
+// the programs the overlay starts do not see it.
+std::optional<std::filesystem::path> take_private_folder() {
+  const std::string name(kPrivateFolderVariable);
+  const char* value = std::getenv(name.c_str());
+  std::optional<std::filesystem::path> folder;
+  if (value != nullptr && value[0] == '/')
+    folder = value;
+  ::unsetenv(name.c_str());
+  return folder;
+}
+
 [[noreturn]] void run_overlay(const Program& program, int report_fd) {
   if (report_fd >= 0)
     become_supervised_child(report_fd);
-  program(actions_from(take_inherited_fd(kActionFdVariable)));
+  const ThisCopy copy{actions_from(take_inherited_fd(kActionFdVariable)), take_private_folder()};
+  program(copy);
   std::_Exit(0);
 }
 
@@ -218,12 +237,13 @@ void launch(int argc, char** argv, const Program& program, Supervision supervisi
   if (supervision == Supervision::none) {
     // The lock and the listener stay with this process, which runs the
     // program itself until it ends.
-    program(actions_from(action_fd));
+    const ThisCopy copy{actions_from(action_fd), lock ? std::optional(lock->folder) : std::nullopt};
+    program(copy);
     std::_Exit(0);
   }
 
   // Made before any fork: between fork and exec the child may not allocate.
-  static std::vector<std::string> environment = overlay_environment(action_fd >= 0);
+  static std::vector<std::string> environment = overlay_environment(action_fd >= 0, lock);
   static std::vector<char*> envp = pointers(environment);
   const char* executable = own_executable(argv);
   supervise([argv, executable, action_fd](int) {

@@ -2,15 +2,28 @@
 // a supervising parent.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "core/launcher_actions.hpp"
 
 namespace petalune::process {
 
-// The program proper, run in the overlay process; actions is where the
-// actions that later launches hand over come in.
-using Program = std::function<void(const ActionSource& actions)>;
+// What the program gets from the launch.
+struct ThisCopy {
+  // Where the actions that later launches hand over come in; empty when
+  // there is no action socket.
+  ActionSource actions;
+  // The folder that holds this copy's lock: checked to be a real folder of
+  // the user's that no one else may write, so files that other programs
+  // read from the program (a script KWin runs, say) are put there and
+  // nowhere else. nullopt when no folder could hold the lock.
+  std::optional<std::filesystem::path> private_folder;
+};
+
+// The program proper, run in the overlay process.
+using Program = std::function<void(const ThisCopy& copy)>;
 
 // Whether a supervising parent keeps the overlay alive. WebKitGTK ends the
 // program when a web process dies while it starts, so on Linux a parent

@@ -10,14 +10,19 @@
 #include "page_scheme.hpp"
 #include "png_image.hpp"
 #include "posix/child_process.hpp"
+#include "posix/private_file.hpp"
 #include "session_probe.hpp"
 #include "user_folders.hpp"
 #include "web_view_tuning.hpp"
 
 namespace petalune::gtk {
 
-GtkShell::GtkShell(const AppConfig& config, const DesktopParts& parts)
-    : parts_(parts), config_(config), status_menu_(std::string(config.identifier)) {}
+GtkShell::GtkShell(const AppConfig& config, const DesktopParts& parts,
+                   std::optional<std::filesystem::path> private_folder)
+    : parts_(parts),
+      config_(config),
+      private_folder_(std::move(private_folder)),
+      status_menu_(std::string(config.identifier)) {}
 
 GtkShell::~GtkShell() {
   gnome_overlay_.reset();  // it shows and hides the window
@@ -27,7 +32,8 @@ GtkShell::~GtkShell() {
   }
 }
 
-Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
+Result<std::unique_ptr<GtkShell>> open_gtk_shell(
+    const AppConfig& config, const std::optional<std::filesystem::path>& private_folder) {
   // The overlay needs to place its own window, stay above others and let
   // clicks through: an X11 client does it with an input shape, a Wayland
   // client only as a layer surface. GTK takes its backend once, here.
@@ -44,11 +50,12 @@ Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config) {
                      ? "cannot open the Wayland display"
                      : "cannot open the X11 display"};
   }
-  return std::make_unique<GtkShell>(config, parts);
+  return std::make_unique<GtkShell>(config, parts, private_folder);
 }
 
-Result<std::unique_ptr<Shell>> build_gtk_shell(const AppConfig& config) {
-  Result<std::unique_ptr<GtkShell>> shell = open_gtk_shell(config);
+Result<std::unique_ptr<Shell>> build_gtk_shell(
+    const AppConfig& config, const std::optional<std::filesystem::path>& private_folder) {
+  Result<std::unique_ptr<GtkShell>> shell = open_gtk_shell(config, private_folder);
   if (!shell) {
     return shell.error();
   }
@@ -131,7 +138,7 @@ Status GtkShell::create_windows() {
     }
   }
   if (parts_.pointer == PointerSource::kwin_script) {
-    kwin_cursor_ = KwinCursor::start();
+    kwin_cursor_ = KwinCursor::start(private_folder_);
   }
   return success();
 }
@@ -248,13 +255,20 @@ Result<std::filesystem::path> GtkShell::icon_file_for(const RgbaImage& icon) {
       last_decoded_->second.height == icon.height && last_decoded_->second.pixels == icon.pixels) {
     return last_decoded_->first;
   }
-  const std::filesystem::path path = std::filesystem::path(g_get_user_runtime_dir()) /
-                                     ("petalune-status-icon-" + std::to_string(getpid()) + ".png");
-  if (Status written = write_png(icon, path); !written) {
-    return written.error();
+  // Only into the folder that holds the lock, which no one else may write.
+  if (!private_folder_) {
+    return Error{"no private folder to write the status icon's file into"};
   }
-  written_icon_ = path;
-  return path;
+  Result<std::string> png = encode_png(icon);
+  if (!png) {
+    return png.error();
+  }
+  Result<std::filesystem::path> written =
+      write_fresh_private_file(*private_folder_, "com.petalune.status-icon.png", *png);
+  if (written) {
+    written_icon_ = *written;
+  }
+  return written;
 }
 
 void GtkShell::set_menu_handler(MenuHandler handler) {

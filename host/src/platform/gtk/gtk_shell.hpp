@@ -25,7 +25,8 @@ namespace petalune::gtk {
 
 class GtkShell final : public Shell {
  public:
-  GtkShell(const AppConfig& config, const DesktopParts& parts);
+  GtkShell(const AppConfig& config, const DesktopParts& parts,
+           std::optional<std::filesystem::path> private_folder);
   ~GtkShell() override;
 
   int run(ReadyHandler on_ready) override;
@@ -67,6 +68,8 @@ class GtkShell final : public Shell {
   // The overlay's parts on this desktop, chosen before GTK opened it.
   const DesktopParts& parts_;
   const AppConfig& config_;
+  // Where the status icon's file and the KWin script go; see build_gtk_shell.
+  const std::optional<std::filesystem::path> private_folder_;
   MainThread main_thread_;
   WebKitWebContext* web_context_ = nullptr;
   std::shared_ptr<OverlayWindow> main_window_;
@@ -92,8 +95,12 @@ class GtkShell final : public Shell {
 
 // Chooses the desktop's parts, opens the display they need (X11 or Wayland)
 // and builds the shell; an error when there is no display to open.
-Result<std::unique_ptr<Shell>> build_gtk_shell(const AppConfig& config);
+// private_folder: the folder that holds this copy's lock, the one place
+// where files that other programs read from it go (none without one).
+Result<std::unique_ptr<Shell>> build_gtk_shell(
+    const AppConfig& config, const std::optional<std::filesystem::path>& private_folder);
 // The same, keeping the concrete type (for builds that add observers).
-Result<std::unique_ptr<GtkShell>> open_gtk_shell(const AppConfig& config);
+Result<std::unique_ptr<GtkShell>> open_gtk_shell(
+    const AppConfig& config, const std::optional<std::filesystem::path>& private_folder);
 
 }  // namespace petalune::gtk

@@ -1,10 +1,9 @@
 #include "kwin_cursor.hpp"
 
-#include <unistd.h>
-
 #include <cstring>
-#include <fstream>
 #include <string>
+
+#include "posix/private_file.hpp"
 
 namespace petalune::gtk {
 
@@ -119,7 +118,12 @@ KwinCursor::~KwinCursor() {
   g_object_unref(bus_);
 }
 
-std::unique_ptr<KwinCursor> KwinCursor::start() {
+std::unique_ptr<KwinCursor> KwinCursor::start(const std::optional<std::filesystem::path>& folder) {
+  // KWin runs the script with the user's rights: it goes only where no one
+  // else can plant a link for it to follow or write code into it.
+  if (!folder) {
+    return nullptr;
+  }
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus == nullptr) {
     return nullptr;
@@ -135,17 +139,13 @@ std::unique_ptr<KwinCursor> KwinCursor::start() {
       g_dbus_connection_add_filter(bus, &KwinCursor::on_message, cursor.get(), nullptr);
 
   // KWin reads the script from a file, which must outlive the load.
-  const char* runtime = g_get_user_runtime_dir();
-  const std::filesystem::path file =
-      std::filesystem::path(runtime) / ("petalune-kwin-cursor-" + std::to_string(getuid()) + ".js");
-  cursor->script_file_ = file;
-  {
-    std::ofstream out(file, std::ios::trunc);
-    out << script_text(g_dbus_connection_get_unique_name(bus));
-    if (!out) {
-      return nullptr;
-    }
+  Result<std::filesystem::path> written = write_fresh_private_file(
+      *folder, "com.petalune.kwin-cursor.js", script_text(g_dbus_connection_get_unique_name(bus)));
+  if (!written) {
+    return nullptr;
   }
+  const std::filesystem::path file = *written;
+  cursor->script_file_ = file;
   if (GVariant* gone = call_scripting(bus, "unloadScript", g_variant_new("(s)", kPluginName),
                                       G_VARIANT_TYPE("(b)"))) {
     g_variant_unref(gone);

@@ -23,8 +23,10 @@ struct LogicalPoint {
 class KwinCursor {
  public:
   // Main thread. Loads the script into the KWin that owns org.kde.KWin on
-  // the session bus; none when there is no such KWin or it refuses.
-  static std::unique_ptr<KwinCursor> start();
+  // the session bus, from a file written into folder (the one that holds the
+  // program's lock); none when there is no folder, no such KWin, or it
+  // refuses.
+  static std::unique_ptr<KwinCursor> start(const std::optional<std::filesystem::path>& folder);
   ~KwinCursor();
   KwinCursor(const KwinCursor&) = delete;
   KwinCursor& operator=(const KwinCursor&) = delete;

@@ -37,7 +37,7 @@ Result<RgbaImage> decode_image_file(const std::filesystem::path& path) {
   return image;
 }
 
-Status write_png(const RgbaImage& image, const std::filesystem::path& path) {
+Result<std::string> encode_png(const RgbaImage& image) {
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != std::size_t{image.width} * image.height * 4) {
     return Error{"the image's pixels do not match its size"};
@@ -46,14 +46,18 @@ Status write_png(const RgbaImage& image, const std::filesystem::path& path) {
       image.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
       static_cast<int>(image.height), static_cast<int>(image.width * 4), nullptr, nullptr);
   GError* error = nullptr;
-  const gboolean saved = gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr);
+  gchar* bytes = nullptr;
+  gsize size = 0;
+  const gboolean encoded = gdk_pixbuf_save_to_buffer(pixbuf, &bytes, &size, "png", &error, nullptr);
   g_object_unref(pixbuf);
-  if (!saved) {
-    Error failure{"cannot write " + path.string() + ": " + error->message};
+  if (!encoded) {
+    Error failure{std::string("cannot encode the icon as PNG: ") + error->message};
     g_error_free(error);
     return failure;
   }
-  return success();
+  std::string png(bytes, size);
+  g_free(bytes);
+  return png;
 }
 
 }  // namespace petalune::gtk

@@ -1,7 +1,8 @@
-// Decodes image files into plain RGBA pixels.
+// Decodes image files into plain RGBA pixels, and pixels into PNG bytes.
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "shell/shell.hpp"
 
@@ -10,7 +11,8 @@ namespace petalune::gtk {
 // PNG (and whatever else gdk-pixbuf reads), always as 8-bit RGBA rows.
 Result<RgbaImage> decode_image_file(const std::filesystem::path& path);
 
-// Writes RGBA pixels as a PNG file.
-Status write_png(const RgbaImage& image, const std::filesystem::path& path);
+// RGBA pixels as the bytes of a PNG file, for the caller to write where it
+// chooses.
+Result<std::string> encode_png(const RgbaImage& image);
 
 }  // namespace petalune::gtk

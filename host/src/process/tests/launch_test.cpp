@@ -87,11 +87,12 @@ class LaunchInPlaceTest : public ::testing::Test {
   // A program that says which process runs it, then takes actions (written
   // to report) until quit.
   static Program recording(int report_fd) {
-    return [report_fd](const ActionSource& actions) {
-      const std::string me = "running in " + std::to_string(::getpid()) + "\n";
+    return [report_fd](const ThisCopy& copy) {
+      const std::string me = "running in " + std::to_string(::getpid()) + ", private folder " +
+                             copy.private_folder.value_or("none").string() + "\n";
       [[maybe_unused]] ssize_t ignored = ::write(report_fd, me.data(), me.size());
-      if (actions)
-        actions([report_fd](std::string_view id) {
+      if (copy.actions)
+        copy.actions([report_fd](std::string_view id) {
           const std::string line = "action " + std::string(id) + "\n";
           [[maybe_unused]] ssize_t written = ::write(report_fd, line.data(), line.size());
           if (id == "quit")
@@ -140,13 +141,14 @@ TEST_F(LaunchInPlaceTest, TheLaunchedProcessRunsTheProgramAndASecondCopyAndQuitR
 
   const pid_t first = start({}, recording(report_fd), errors[1]);
   ASSERT_GT(first, 0);
-  EXPECT_EQ(read_some(report[0]), "running in " + std::to_string(first) + "\n")
+  EXPECT_EQ(read_some(report[0]),
+            "running in " + std::to_string(first) + ", private folder " + folder_.string() + "\n")
       << "no parent of its own: the launched process runs the program";
 
   // A second copy says so and ends with 0, its program never run.
   const pid_t second = start(
       {},
-      [report_fd](const ActionSource&) {
+      [report_fd](const ThisCopy&) {
         [[maybe_unused]] ssize_t ignored = ::write(report_fd, "second\n", 7);
       },
       errors[1]);
@@ -154,7 +156,7 @@ TEST_F(LaunchInPlaceTest, TheLaunchedProcessRunsTheProgramAndASecondCopyAndQuitR
   EXPECT_EQ(read_some(errors[0]), "Petalune is already running\n");
 
   // A launch with an action hands it to the first, which carries it out.
-  const Program never = [](const ActionSource&) { std::_Exit(99); };
+  const Program never = [](const ThisCopy&) { std::_Exit(99); };
   EXPECT_EQ(exit_status(start({"--action=pause"}, never, errors[1])), 0);
   EXPECT_EQ(read_some(report[0]), "action pause\n");
   EXPECT_EQ(exit_status(start({"--action=quit"}, never, errors[1])), 0);
@@ -163,7 +165,7 @@ TEST_F(LaunchInPlaceTest, TheLaunchedProcessRunsTheProgramAndASecondCopyAndQuitR
 
   // Gone with it: the lock, so the next launch runs the program again.
   EXPECT_EQ(exit_status(start(
-                {}, [](const ActionSource&) { std::_Exit(7); }, errors[1])),
+                {}, [](const ThisCopy&) { std::_Exit(7); }, errors[1])),
             7);
   for (int fd : {report[0], report[1], errors[0], errors[1]})
     ::close(fd);
@@ -213,15 +215,17 @@ class LaunchAsAnotherUserTest : public LaunchInPlaceTest {
               user_};
   }
 
-  pid_t start_first(const As& as) {
+  // The first copy, which says which folder holds its lock.
+  pid_t start_first(const As& as, const fs::path& folder) {
     const pid_t first = start({}, recording(report_[1]), errors_[1], as);
-    EXPECT_EQ(read_some(report_[0]), "running in " + std::to_string(first) + "\n");
+    EXPECT_EQ(read_some(report_[0]),
+              "running in " + std::to_string(first) + ", private folder " + folder.string() + "\n");
     return first;
   }
 
   // A later launch, from the environment as: refused while the first runs.
   void expect_refused(const As& as) {
-    const Program second = [this](const ActionSource&) {
+    const Program second = [this](const ThisCopy&) {
       [[maybe_unused]] ssize_t ignored = ::write(report_[1], "second copy\n", 12);
       std::_Exit(0);
     };
@@ -230,7 +234,7 @@ class LaunchAsAnotherUserTest : public LaunchInPlaceTest {
   }
 
   void expect_action_reaches(const std::string& action, const As& as) {
-    const Program never = [](const ActionSource&) { std::_Exit(99); };
+    const Program never = [](const ThisCopy&) { std::_Exit(99); };
     EXPECT_EQ(exit_status(start({"--action=" + action}, never, errors_[1], as)), 0);
     EXPECT_EQ(read_some(report_[0]), "action " + action + "\n");
   }
@@ -252,7 +256,7 @@ TEST_F(LaunchAsAnotherUserTest, ASquattedTemporaryFolderStillLeavesOneReachableC
   ::chmod(squatted.c_str(), 0777);
   ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
 
-  const pid_t first = start_first(as_user());
+  const pid_t first = start_first(as_user(), home_ / ".cache" / "com.petalune");
   expect_refused(as_user());
   expect_action_reaches("pause", as_user());
 
@@ -264,7 +268,6 @@ TEST_F(LaunchAsAnotherUserTest, ASquattedTemporaryFolderStillLeavesOneReachableC
   EXPECT_EQ(exit_status(first), 0);
 
   EXPECT_TRUE(fs::is_empty(squatted)) << "nothing was written into the other user's folder";
-  EXPECT_TRUE(fs::exists(home_ / ".cache" / "com.petalune" / "com.petalune.lock"));
 }
 
 // The session's runtime folder, /run/user/<uid>, and a launch that lost the
@@ -283,7 +286,7 @@ TEST_F(LaunchAsAnotherUserTest, ACopyInTheRuntimeFolderIsFoundWithoutTheVariable
     SCOPED_TRACE(first_has_variable ? "first with XDG_RUNTIME_DIR" : "first without it");
     const As with = as_user(runtime.string());
     const As without = as_user();
-    const pid_t first = start_first(first_has_variable ? with : without);
+    const pid_t first = start_first(first_has_variable ? with : without, runtime);
     expect_refused(first_has_variable ? without : with);
     expect_action_reaches("pause", first_has_variable ? without : with);
     expect_action_reaches("quit", first_has_variable ? without : with);
@@ -307,16 +310,17 @@ TEST_F(LaunchInPlaceTest, ACopyThatCannotBeReachedIsSaidToRunAndActionsFail) {
             "Petalune: launcher actions cannot reach this copy: cannot "
             "remove the old " +
                 socket.string() + ": Is a directory\n");
-  EXPECT_EQ(read_some(report[0]), "running in " + std::to_string(first) + "\n");
+  EXPECT_EQ(read_some(report[0]),
+            "running in " + std::to_string(first) + ", private folder " + folder_.string() + "\n");
 
-  const Program never = [](const ActionSource&) { std::_Exit(99); };
+  const Program never = [](const ThisCopy&) { std::_Exit(99); };
   for (const char* action : {"--action=pause", "--action=quit"}) {
     SCOPED_TRACE(action);
     EXPECT_EQ(exit_status(start({action}, never, errors[1])), 1);
     EXPECT_EQ(read_some(errors[0]), "Petalune is running but not reachable: cannot connect to " +
                                         socket.string() + ": Connection refused\n");
   }
-  const Program second = [](const ActionSource&) { std::_Exit(98); };
+  const Program second = [](const ThisCopy&) { std::_Exit(98); };
   EXPECT_EQ(exit_status(start({}, second, errors[1])), 0);
   EXPECT_EQ(read_some(errors[0]), "Petalune is already running\n");
 

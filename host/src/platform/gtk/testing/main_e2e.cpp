@@ -11,11 +11,11 @@
 #include "testing/page_eval_hook.hpp"
 
 int main(int argc, char** argv) {
-  petalune::process::launch(argc, argv, [](const petalune::ActionSource& actions) {
+  petalune::process::launch(argc, argv, [](const petalune::process::ThisCopy& copy) {
     petalune::run(
-        [](const petalune::AppConfig& config)
+        [&copy](const petalune::AppConfig& config)
             -> petalune::Result<std::unique_ptr<petalune::Shell>> {
-          auto shell = petalune::gtk::open_gtk_shell(config);
+          auto shell = petalune::gtk::open_gtk_shell(config, copy.private_folder);
           if (!shell) {
             return shell.error();
           }
@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
           }
           return std::unique_ptr<petalune::Shell>(std::move(shell).value());
         },
-        actions);
+        copy.actions);
   });
 }
