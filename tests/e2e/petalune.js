@@ -358,4 +358,4 @@ function parseLayout(text) {
   return entries;
 }
 
-module.exports = { startPetalune, parseLayout, Petalune, BINARY };
+module.exports = { startPetalune, parseLayout, parseGVariantString, Petalune, BINARY };
