@@ -54,6 +54,11 @@ async function measureWindow(desktop, app, seconds) {
   const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
   // Saving power the page is called for frames it does not draw.
   const frames = (await app.frameCounts()).drawn - frames0;
+  if (!Number.isFinite(frames)) {
+    // A page loaded afresh (the overlay process was started again) has no
+    // counter: the run is made again rather than measured without frames.
+    throw new Error('the page lost its frame counter: the overlay was started again');
+  }
   const cores = {};
   let total = 0;
   for (const role of Object.keys(groups)) {

@@ -12,7 +12,34 @@ constexpr std::array<std::pair<DrawingPath, std::string_view>, 3> kNames{{
     {DrawingPath::non_composited, "non-composited"},
 }};
 
+// The first release found to paint a transparent page without trails when
+// compositing is off (WebKitGTK 2.50 copies each partial update over the
+// last frame instead of replacing it), measured on Debian 13's 2.54.3.
+constexpr EngineRelease kClearsWithoutCompositing{2, 54, 3};
+
+bool at_least(EngineRelease release, EngineRelease first) {
+  if (release.major != first.major) {
+    return release.major > first.major;
+  }
+  if (release.minor != first.minor) {
+    return release.minor > first.minor;
+  }
+  return release.micro >= first.micro;
+}
+
 }  // namespace
+
+DrawingPath choose_drawing_path(EngineRelease engine, OverlayWindowKind window) {
+  // Painting the page straight into the widget saves the engine's layers and
+  // their compositing, most of a frame's CPU under software rendering. The
+  // single-buffered window is never chosen: GTK clears it before the page is
+  // painted into it, and a compositor shows that blank window now and then.
+  // Measured with X11 windows only; a Wayland layer surface stays composited.
+  if (window != OverlayWindowKind::layer_surface && at_least(engine, kClearsWithoutCompositing)) {
+    return DrawingPath::non_composited;
+  }
+  return DrawingPath::composited;
+}
 
 std::optional<DrawingPath> drawing_path_named(std::string_view name) {
   for (const auto& [each, each_name] : kNames) {

@@ -3,11 +3,14 @@
 // widget (the non-composited path); GTK can draw the X11 window through a
 // back buffer of the window's size for every frame (double-buffered) or
 // straight into it (single-buffered). Which of them draws a transparent page
-// correctly, and at what cost, depends on the engine's release.
+// correctly, and at what cost, depends on the engine's release: chosen once
+// at start from the release the program runs with.
 #pragma once
 
 #include <optional>
 #include <string_view>
+
+#include "desktop_parts.hpp"
 
 namespace petalune::gtk {
 
@@ -16,6 +19,16 @@ enum class DrawingPath {
   single_buffered,  // the engine's layers, drawn straight into the X11 window
   non_composited,   // the engine paints into the widget, GTK's back buffer
 };
+
+struct EngineRelease {
+  unsigned major = 0;
+  unsigned minor = 0;
+  unsigned micro = 0;
+};
+
+// The cheapest path that draws this release's transparent page exactly as
+// the composited path does, without trails or blank frames.
+DrawingPath choose_drawing_path(EngineRelease engine, OverlayWindowKind window);
 
 // The path of the name tests and benchmarks use for it ("composited",
 // "single-buffered", "non-composited"); nullopt for another name.

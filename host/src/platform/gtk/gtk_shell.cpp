@@ -102,9 +102,8 @@ Status GtkShell::create_windows() {
     const bool catches_clicks = parts_.clicks != ClickThrough::input_shape;
     WindowConfig config = window;
     config.visible = window.visible && !catches_clicks;
-    // Composited: on WebKitGTK 2.50 the single-buffered window shows blank
-    // frames and the non-composited path leaves trails (docs/benchmarks.md).
-    const DrawingPath path = drawing_path_override_.value_or(DrawingPath::composited);
+    const DrawingPath path = drawing_path_override_.value_or(
+        choose_drawing_path(running_engine_release(), parts_.window));
     main_window_ = OverlayWindow::create(config, web_context_, page_uri(window.page), main_thread_,
                                          web_view_observer_, parts_.window, path);
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(main_window_->web_view()));

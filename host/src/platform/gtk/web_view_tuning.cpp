@@ -30,6 +30,10 @@ void tune_web_view(WebKitWebView* view, DrawingPath path) {
   webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
 }
 
+EngineRelease running_engine_release() {
+  return {webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version()};
+}
+
 void draw_straight_into(GtkWidget* window) {
   // Deprecated in GTK 3, and still honoured for a native X11 window: the
   // frame no longer goes through a fresh window-sized pixmap in the X server.

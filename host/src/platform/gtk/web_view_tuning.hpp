@@ -15,6 +15,9 @@ void set_web_process_environment();
 // Main thread, once, before the view loads its page.
 void tune_web_view(WebKitWebView* view, DrawingPath path);
 
+// The WebKitGTK release the program runs with (not the one it was built with).
+EngineRelease running_engine_release();
+
 // Main thread, before the window is shown: GTK draws the window straight
 // into it instead of through a back buffer of its size for every frame.
 void draw_straight_into(GtkWidget* window);
