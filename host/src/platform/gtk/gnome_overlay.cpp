@@ -23,6 +23,33 @@ constexpr int kPointerTimeoutMs = 200;
 // stay hidden until a restart.
 constexpr int kClaimTimeoutMs = 10000;
 constexpr guint kClaimAgainMs = 1000;
+// The bus daemon answers at once; a bus that does not is no place to trust.
+constexpr int kShellOwnerTimeoutMs = 2000;
+
+// The extension runs inside GNOME Shell, so the connection that owns its
+// name owns org.gnome.Shell too. With the extension off, any client of the
+// bus may take the name; believed, it would have the overlay shown with
+// nothing to let clicks through it.
+bool owned_by_gnome_shell(GDBusConnection* bus, const char* owner) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new("(s)", "org.gnome.Shell"), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
+      kShellOwnerTimeoutMs, nullptr, nullptr);
+  if (reply == nullptr) {
+    return false;
+  }
+  const gchar* shell = nullptr;
+  g_variant_get(reply, "(&s)", &shell);
+  const bool same = g_strcmp0(shell, owner) == 0;
+  g_variant_unref(reply);
+  return same;
+}
+
+void note_impostor(const char* owner) {
+  std::fprintf(stderr, "Petalune: %s is owned by %s, which is not GNOME Shell: ignored\n", kBusName,
+               owner);
+  std::fflush(stderr);
+}
 
 void note_missing_extension() {
   const std::string note =
@@ -57,14 +84,22 @@ GnomeOverlay::~GnomeOverlay() {
 void GnomeOverlay::on_appeared(GDBusConnection* bus, const gchar*, const gchar* owner,
                                gpointer data) {
   auto* self = static_cast<GnomeOverlay*>(data);
+  if (!owned_by_gnome_shell(bus, owner)) {
+    if (self->noted_impostor_ != owner) {
+      self->noted_impostor_ = owner;
+      note_impostor(owner);
+    }
+    self->forget_extension();
+    return;
+  }
   {
     std::lock_guard lock(self->mutex_);
     if (self->bus_ != nullptr) {
       g_object_unref(self->bus_);
     }
     self->bus_ = G_DBUS_CONNECTION(g_object_ref(bus));
+    self->owner_ = owner;
   }
-  self->owner_ = owner;
   self->noted_absent_ = false;
   self->stop_claiming_again();
   self->claim();
@@ -82,7 +117,12 @@ void GnomeOverlay::claim() {
   // Claimed first, shown once the extension has taken it: shown before, the
   // window would catch clicks until the extension found it.
   const auto xid = static_cast<guint32>(GDK_WINDOW_XID(gtk_widget_get_window(window_)));
-  g_dbus_connection_call(bus, owner_.c_str(), kObjectPath, kInterface, "Claim",
+  std::string owner;
+  {
+    std::lock_guard lock(mutex_);
+    owner = owner_;
+  }
+  g_dbus_connection_call(bus, owner.c_str(), kObjectPath, kInterface, "Claim",
                          g_variant_new("(u)", xid), nullptr, G_DBUS_CALL_FLAGS_NONE,
                          kClaimTimeoutMs, cancellable_, &GnomeOverlay::on_claimed, this);
   g_object_unref(bus);
@@ -131,40 +171,47 @@ void GnomeOverlay::stop_claiming_again() {
 }
 
 void GnomeOverlay::on_vanished(GDBusConnection*, const gchar*, gpointer data) {
-  auto* self = static_cast<GnomeOverlay*>(data);
+  static_cast<GnomeOverlay*>(data)->forget_extension();
+}
+
+void GnomeOverlay::forget_extension() {
   {
-    std::lock_guard lock(self->mutex_);
-    if (self->bus_ != nullptr) {
-      g_object_unref(self->bus_);
-      self->bus_ = nullptr;
+    std::lock_guard lock(mutex_);
+    if (bus_ != nullptr) {
+      g_object_unref(bus_);
+      bus_ = nullptr;
     }
+    owner_.clear();
   }
-  self->owner_.clear();
-  self->stop_claiming_again();
-  if (self->need_ == Need::optional) {
+  stop_claiming_again();
+  if (need_ == Need::optional) {
     return;
   }
-  if (self->claimed_) {
-    self->claimed_(false);
+  if (claimed_) {
+    claimed_(false);
   }
-  if (!self->noted_absent_) {
-    self->noted_absent_ = true;
+  if (!noted_absent_) {
+    noted_absent_ = true;
     note_missing_extension();
   }
 }
 
 Result<CursorPosition> GnomeOverlay::pointer() {
   GDBusConnection* bus = nullptr;
+  std::string owner;
   {
     std::lock_guard lock(mutex_);
     if (bus_ == nullptr) {
       return Error{"Petalune's GNOME Shell extension is not there"};
     }
     bus = G_DBUS_CONNECTION(g_object_ref(bus_));
+    owner = owner_;
   }
+  // To the connection found to be GNOME Shell's, not to whoever holds the
+  // name by now.
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, kBusName, kObjectPath, kInterface, "Pointer", nullptr, G_VARIANT_TYPE("(ii)"),
+      bus, owner.c_str(), kObjectPath, kInterface, "Pointer", nullptr, G_VARIANT_TYPE("(ii)"),
       G_DBUS_CALL_FLAGS_NONE, kPointerTimeoutMs, nullptr, &error);
   g_object_unref(bus);
   if (reply == nullptr) {

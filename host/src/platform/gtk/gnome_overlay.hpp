@@ -50,6 +50,9 @@ class GnomeOverlay {
   // Main thread: asks the extension (at owner_ on bus_) to take the window.
   void claim();
   void stop_claiming_again();
+  // Main thread: the extension is not there (gone, or its name held by a
+  // program that is not GNOME Shell); the window must not be shown.
+  void forget_extension();
 
   GtkWidget* window_;
   const Need need_;
@@ -57,11 +60,13 @@ class GnomeOverlay {
   guint watch_ = 0;
   GCancellable* cancellable_;
   bool noted_absent_ = false;
-  std::string owner_;      // the extension's unique bus name, while it is there
-  guint claim_again_ = 0;  // the timer of a claim to make again
-  // The bus while the extension owns its name; read by the tracker thread.
+  std::string noted_impostor_;  // the last owner of the name said not to be the shell
+  guint claim_again_ = 0;       // the timer of a claim to make again
+  // While the extension owns its name: the bus and its unique name there,
+  // which is GNOME Shell's. Read by the tracker thread.
   std::mutex mutex_;
   GDBusConnection* bus_ = nullptr;
+  std::string owner_;
 };
 
 }  // namespace petalune::gtk

@@ -12,7 +12,7 @@ string(JSON PETALUNE_GNOME_EXTENSION_UUID GET "${extension_metadata}" uuid)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${extension_source}/metadata.json")
 
 # The shared parts, in the order they run.
-set(extension_parts service.js adopted.js overlay.js)
+set(extension_parts service.js claims.js adopted.js overlay.js)
 # Each form: the first GNOME it serves, and the GNOME releases the tests run
 # it under, which its metadata lists (a shell not listed calls it out of
 # date).

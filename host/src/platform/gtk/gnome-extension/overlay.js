@@ -11,14 +11,23 @@
 // claim comes, and a window mapped later when it is created.
 class PetaluneOverlay {
   enable() {
-    // X window id -> { pid, sender }: the claiming process and its bus name.
-    this._claims = new Map();
+    this._claims = new PendingClaims((sender, gone) => {
+      const id = Gio.bus_watch_name_on_connection(Gio.DBus.session, sender,
+        Gio.BusNameWatcherFlags.NONE, null, () => gone());
+      return () => Gio.bus_unwatch_name(id);
+    });
+    // X window id -> the window, for every X window there is: a claim finds
+    // its window without a walk over them all.
+    this._windows = new Map();
     this._adopted = new Map();
     this._signals = [
-      [global.display, global.display.connect('window-created', (_, window) => this._consider(window))],
+      [global.display, global.display.connect('window-created', (_, window) => this._track(window))],
       [global.display, global.display.connect('notify::focus-window', () => this._syncVisibility())],
       [global.display, global.display.connect('in-fullscreen-changed', () => this._syncVisibility())],
     ];
+    for (const actor of global.get_window_actors()) {
+      if (actor.meta_window) this._track(actor.meta_window);
+    }
     this._dbus = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
     this._dbus.export(Gio.DBus.session, OBJECT_PATH);
     this._nameId = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
@@ -31,8 +40,11 @@ class PetaluneOverlay {
     this._dbus = null;
     for (const [object, id] of this._signals) object.disconnect(id);
     this._signals = [];
+    for (const [window, id] of this._windows.values()) window.disconnect(id);
+    this._windows.clear();
     for (const adopted of this._adopted.values()) adopted.release(false);
     this._adopted.clear();
+    this._claims.clear();
     this._claims = null;
   }
 
@@ -48,10 +60,9 @@ class PetaluneOverlay {
         try {
           const [pid] = bus.call_finish(result).deep_unpack();
           if (!this._claims) throw new Error('the extension was disabled meanwhile');
-          this._claims.set(xid, { pid, sender });
-          for (const actor of global.get_window_actors()) {
-            if (actor.meta_window) this._consider(actor.meta_window);
-          }
+          this._claims.add(sender, xid, pid);
+          const known = this._windows.get(xid);
+          if (known) this._consider(known[0]);
           invocation.return_value(null);
         } catch (error) {
           invocation.return_dbus_error(`${ERROR_PREFIX}.Failed`, String(error?.message ?? error));
@@ -63,30 +74,43 @@ class PetaluneOverlay {
   // one else: Wayland keeps the pointer private to the window under it).
   PointerAsync(_params, invocation) {
     const sender = invocation.get_sender();
-    if (![...this._claims.values()].some((claim) => claim.sender === sender)) {
-      invocation.return_dbus_error(`${ERROR_PREFIX}.NotClaimed`, 'claim an overlay window first');
-      return;
-    }
     const adopted = [...this._adopted.values()].find((one) => one.owner === sender);
     if (!adopted) {
-      invocation.return_dbus_error(`${ERROR_PREFIX}.NotShown`, 'the claimed window is not shown');
+      if (this._claims?.has(sender)) {
+        invocation.return_dbus_error(`${ERROR_PREFIX}.NotShown`, 'the claimed window is not shown');
+      } else {
+        invocation.return_dbus_error(`${ERROR_PREFIX}.NotClaimed`, 'claim an overlay window first');
+      }
       return;
     }
     const [x, y] = global.get_pointer();
     invocation.return_value(new GLib.Variant('(ii)', xScreenPoint(adopted.window, x, y)));
   }
 
-  // The claim that names this window, made by the process that owns it.
-  _claimOf(window) {
-    const xid = Number.parseInt((window.get_description() ?? '').split(' ')[0], 16);
-    const claim = this._claims.get(xid);
-    return claim && claim.pid === window.get_pid() ? claim : null;
+  // An X window from its creation to its end; others are no overlay.
+  _track(window) {
+    const xid = xidOf(window);
+    if (!this._claims || !Number.isInteger(xid) || this._windows.has(xid)) return;
+    const id = window.connect('unmanaged', () => {
+      window.disconnect(id);
+      if (this._windows.get(xid)?.[0] === window) this._windows.delete(xid);
+      this._adopted.get(window)?.release(true);
+      this._adopted.delete(window);
+    });
+    this._windows.set(xid, [window, id]);
+    this._consider(window);
   }
 
   _consider(window, tries = 0) {
-    if (!this._claims || this._adopted.has(window)) return;
-    const claim = this._claimOf(window);
-    if (!claim) return;
+    if (!this._claims) return;
+    const xid = xidOf(window);
+    const pid = window.get_pid();
+    if (this._adopted.has(window)) {
+      // Claimed again by its owner (the extension came back, say).
+      this._claims.take(xid, pid);
+      return;
+    }
+    if (!this._claims.matches(xid, pid)) return;
     const actor = window.get_compositor_private();
     if (!actor) {
       // The actor comes right after the window; look again once it is there.
@@ -98,17 +122,18 @@ class PetaluneOverlay {
       }
       return;
     }
-    const adopted = new Adopted(window, actor, claim.sender);
+    const adopted = new Adopted(window, actor, this._claims.take(xid, pid));
     this._adopted.set(window, adopted);
     adopted.syncVisibility();
-    const id = window.connect('unmanaged', () => {
-      window.disconnect(id);
-      this._adopted.get(window)?.release(true);
-      this._adopted.delete(window);
-    });
   }
 
   _syncVisibility() {
     for (const adopted of this._adopted.values()) adopted.syncVisibility();
   }
+}
+
+// An X11 window's id, from the description mutter gives it ("0x3e00004
+// (title)"); NaN for a Wayland window.
+function xidOf(window) {
+  return Number.parseInt((window.get_description() ?? '').split(' ')[0], 16);
 }
