@@ -69,8 +69,11 @@ GVariant* call_scripting(GDBusConnection* bus, const char* method, GVariant* arg
 // run it too, but also every other script that is loaded and not running,
 // and reread which of the user's packaged scripts KWin loads.
 bool run_script(GDBusConnection* bus, gint32 id) {
-  for (const std::string& path :
-       {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)}) {
+  // Appended rather than "literal" + std::to_string(id): GCC 12 at -O2
+  // reports a false -Wrestrict on that concatenation.
+  for (const char* prefix : {"/Scripting/Script", "/"}) {
+    std::string path(prefix);
+    path.append(std::to_string(id));
     if (GVariant* ran = call_kwin(bus, path.c_str(), "org.kde.kwin.Script", "run", nullptr,
                                   nullptr)) {
       g_variant_unref(ran);

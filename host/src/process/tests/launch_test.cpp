@@ -119,13 +119,17 @@ class LaunchInPlaceTest : public ::testing::Test {
   }
 
   // What is in the pipe's read end within a few seconds; empty if nothing.
+  // One whole line: stderr is unbuffered, so a line may arrive in pieces.
   static std::string read_some(int fd) {
-    pollfd readable{fd, POLLIN, 0};
-    if (::poll(&readable, 1, 10'000) != 1)
-      return {};
-    char buffer[256];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    std::string line;
+    while (line.empty() || line.back() != '\n') {
+      pollfd readable{fd, POLLIN, 0};
+      char byte;
+      if (::poll(&readable, 1, 10'000) != 1 || ::read(fd, &byte, 1) != 1)
+        break;
+      line.push_back(byte);
+    }
+    return line;
   }
 
   fs::path folder_;
