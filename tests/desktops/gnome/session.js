@@ -65,7 +65,9 @@ async function startGnome({ kind = 'wayland', extensions = [], userExtensions = 
   const [command, args] = asDesktopUser('env', ['-i', `PATH=${process.env.PATH}`, `HOME=${runtime}`,
     `XDG_RUNTIME_DIR=${runtime}`, `XDG_SESSION_TYPE=${kind}`, 'XDG_CURRENT_DESKTOP=GNOME',
     'NO_AT_BRIDGE=1', 'dbus-run-session', '--', inner]);
+  // (A root file system's fresh /run may have neither folder yet.)
   const outer = [
+    'mkdir -p /run/systemd /run/dbus',
     `mount --bind ${empty} /run/systemd`,
     `mount --bind ${runtime}/sysbus /run/dbus`,
     `dbus-daemon --system --fork --print-pid > ${runtime}/sysbus.pid`,

@@ -146,8 +146,13 @@ test('petals drift over Plasma\'s panel', { skip }, async () => {
 test('through the overlay, clicks on the clock open and close its calendar, which opens in front of the petals',
   { skip }, async () => {
     const calendar = await openCalendar();
+    // Once it has faded in, as before the program started. The calendar is
+    // translucent: a petal behind it may tint a pixel or two, one in front
+    // of it shows as a petal's worth of pink (as over the panel).
+    await sleep(500);
     for (let i = 0; i < 3; i += 1) {
-      assert.equal(petalPixels(await screenshot(session, inside(calendar))), calendarPink, 'no petal over the calendar');
+      const pink = petalPixels(await screenshot(session, inside(calendar)));
+      assert.ok(pink <= calendarPink + 20, `no petal over the calendar: ${pink} pink pixels, ${calendarPink} before`);
       await sleep(300);
     }
     await calendar.close();

@@ -61,8 +61,13 @@ async function startKwin() {
   fs.copyFileSync('/usr/bin/kwin_wayland', path.join(runtime, 'bin', 'kwin_wayland'));
   fs.chmodSync(path.join(runtime, 'bin', 'kwin_wayland'), 0o755);
   const envFile = path.join(runtime, 'session-env');
+  // The session's one process outlives KWin where KWin is killed: it notes
+  // its pid for stop() and holds none of KWin's output pipes, which would
+  // keep the test's process waiting for their end.
+  const sessionPid = path.join(runtime, 'session.pid');
   fs.writeFileSync(path.join(runtime, 'session.sh'),
-    `#!/bin/sh\nprintf '%s\\n' "$DISPLAY" > ${envFile}\nexec sleep infinity\n`, { mode: 0o755 });
+    `#!/bin/sh\necho $$ > ${sessionPid}\nprintf '%s\\n' "$DISPLAY" > ${envFile}\n`
+    + 'exec sleep infinity </dev/null >/dev/null 2>&1\n', { mode: 0o755 });
   fs.writeFileSync(path.join(runtime, 'bus.conf'), busConfig(path.join(runtime, 'bus')));
   fs.chmodSync(runtime, 0o700);
   giveToDesktopUser(...['', 'bin', 'bin/kwin_wayland', 'session.sh', 'bus.conf'].map((name) => path.join(runtime, name)));
@@ -70,6 +75,7 @@ async function startKwin() {
   const children = [];
   const stop = async () => {
     for (const child of children.reverse()) await stopProcess(child);
+    try { process.kill(Number(fs.readFileSync(sessionPid, 'utf8')), 'SIGKILL'); } catch { /* never started, or gone */ }
     fs.rmSync(runtime, { recursive: true, force: true });
   };
   try {
