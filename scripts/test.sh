@@ -14,15 +14,42 @@ if [ "${1:-}" = --quick ]; then
 fi
 
 bash scripts/setup.sh || exit 1
+
+# The other Debian releases' root file systems (see below) are made in the
+# background from here on, at a lower priority: making one is mostly
+# fetching and unpacking packages, which overlaps well with the host's
+# builds. Their output goes to a log each, shown when the roots are used.
+releases=(trixie forky)
+roots_log=$(mktemp -d "${TMPDIR:-/tmp}/petalune-roots-log.XXXXXX")
+(
+  for release in "${releases[@]}"; do
+    nice -n 10 bash tests/desktops/roots/root.sh ensure "$release" >"$roots_log/$release.log" 2>&1
+    echo $? >"$roots_log/$release.status"
+  done
+) &
+# Waits for a release's root and shows how its making went.
+root_ready() {
+  while [ ! -e "$roots_log/$1.status" ]; do sleep 5; done
+  cat "$roots_log/$1.log"
+  return "$(cat "$roots_log/$1.status")"
+}
+export roots_log
+export -f root_ready
+
 bash scripts/build.sh || exit 1
 
 failed=()
-# Runs one suite, says how long it took, and notes it when it fails.
+# Runs one suite, says how long it took, and notes it when it fails. A suite
+# that hangs is ended after SUITE_LIMIT seconds (20 minutes), so that one
+# stuck session cannot hold up every suite after it.
 suite() {
   local name=$1 started=$SECONDS status=0
   shift
   echo "==== $name"
-  "$@" || status=$?
+  # (A function of this script runs in a bash of its own, for timeout.)
+  if declare -F "$1" >/dev/null; then set -- bash -c '"$@"' "$1" "$@"; fi
+  timeout --kill-after=30 "${SUITE_LIMIT:-1200}" "$@" || status=$?
+  [ "$status" -eq 124 ] && echo "---- $name: stopped after ${SUITE_LIMIT:-1200} s"
   echo "---- $name: $((SECONDS - started)) s"
   [ "$status" -eq 0 ] || failed+=("$name")
   return "$status"
@@ -36,13 +63,16 @@ suite "hosted-Mac job: workflow and scripts" node --test tests/macos/
 suite "C++ unit tests, ASan + UBSan" bash scripts/sanitizer-tests.sh address
 suite "C++ unit tests, TSan" bash scripts/sanitizer-tests.sh thread
 suite "settings reader fuzzing (60 s)" bash scripts/fuzz-settings.sh 60
+# A user's Debug build and a packager's Release build (Debian's flags, in the
+# package suite), both held to no warnings here; the Release one becomes the
+# package under test. The suites before the browser tests are the
+# compiler-bound ones, which the roots' making in the background does not
+# disturb; from the browser tests on, timing matters more.
+suite "Debug build" bash -c 'cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DPETALUNE_WERROR=ON \
+  -DPETALUNE_BUILD_TESTS=OFF >/dev/null && cmake --build build-debug -j 2 --target petalune >/dev/null'
 [ -d tests/page ] && suite "page unit tests" node --test tests/page/
 [ -d tests/browser ] && suite "browser tests" node --test --test-concurrency=1 tests/browser/
 [ -d tests/e2e ] && suite "end-to-end tests" node --test --test-concurrency=1 tests/e2e/
-# A user's Debug build and a packager's Release build (Debian's flags), both
-# held to no warnings here; the Release one becomes the package under test.
-suite "Debug build" bash -c 'cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DPETALUNE_WERROR=ON \
-  -DPETALUNE_BUILD_TESTS=OFF >/dev/null && cmake --build build-debug -j 2 --target petalune >/dev/null'
 suite "Debian package" env PETALUNE_WERROR=ON node --test --test-concurrency=1 tests/package/
 # The desktop sessions: one folder each under tests/desktops/ (common/ holds
 # what they share).
@@ -60,9 +90,11 @@ suite "GNOME sessions (Wayland, Xorg)" node --test --test-concurrency=1 tests/de
 in_root() {
   PETALUNE_BUILD_DIR=build-$release bash tests/desktops/roots/root.sh run "$release" "$@"
 }
-for release in trixie forky; do
+export -f in_root
+for release in "${releases[@]}"; do
+  export release
   case $release in trixie) name="Debian 13" ;; forky) name="Debian testing" ;; esac
-  suite "$name: the set-up in a fresh root" bash tests/desktops/roots/root.sh ensure "$release" || continue
+  suite "$name: the set-up in a fresh root (waited for)" root_ready "$release" || continue
   suite "$name: scripts/run.sh and cmake --install" env PETALUNE_ROOT_RELEASE=$release \
     node --test tests/desktops/roots/newcomer.test.js
   suite "$name: build (the release's compiler, warnings as errors)" in_root bash scripts/build.sh || continue
@@ -73,7 +105,9 @@ for release in trixie forky; do
   suite "$name: Wayland session (KWin)" in_root node --test --test-concurrency=1 tests/desktops/kwin/*.test.js
   suite "$name: KDE Plasma X11 session (kwin_x11)" in_root \
     node --test --test-concurrency=1 tests/desktops/kwin-x11/*.test.js
+  suite "$name: GNOME sessions" in_root node --test --test-concurrency=1 tests/desktops/gnome/*.test.js
 done
+wait
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED suites: ${failed[*]}"
