@@ -221,7 +221,9 @@ test('an unknown Wayland desktop: no overlay, no click caught, the status item a
     await pointer.click();
     await waitFor(() => native.presses() === 1, { timeout: 5000, what: 'the click on the native window' });
     await sleep(3000);
-    assert.equal(drawnPixels(await screenshot(session), BELOW_TOP_BAR), 0, 'no overlay drawn');
+    // Nothing falls over the window. (Not "nothing but the window's colour":
+    // the shell may put up a notification of its own there.)
+    assert.equal(await movingPixels(session, BELOW_TOP_BAR), 0, 'no blossoms falling');
     assert.equal(app.output().match(/overlay is not shown/g).length, 1);
     assert.ok(await app.findMenu(), 'the status item is still there');
   });

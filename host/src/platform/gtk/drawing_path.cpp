@@ -34,8 +34,10 @@ DrawingPath choose_drawing_path(EngineRelease engine, OverlayWindowKind window) 
   // their compositing, most of a frame's CPU under software rendering. The
   // single-buffered window is never chosen: GTK clears it before the page is
   // painted into it, and a compositor shows that blank window now and then.
-  // Measured with X11 windows only; a Wayland layer surface stays composited.
-  if (window != OverlayWindowKind::layer_surface && at_least(engine, kClearsWithoutCompositing)) {
+  // Measured with the plain X11 window under an X compositor only: GNOME's
+  // window (which mutter paints through the extension's clone) and a Wayland
+  // layer surface stay composited.
+  if (window == OverlayWindowKind::x11_window && at_least(engine, kClearsWithoutCompositing)) {
     return DrawingPath::non_composited;
   }
   return DrawingPath::composited;

@@ -1,6 +1,6 @@
 // Which drawing path each engine release and kind of window gets: the
 // non-composited path from the first release that clears a transparent
-// page's old frames without compositing, for X11 windows only.
+// page's old frames without compositing, for the plain X11 window only.
 #include "drawing_path.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ struct PathCase {
   DrawingPath path;
 };
 
-TEST(DrawingPath, NonCompositedFromTheReleaseThatClearsWithoutItOnX11Only) {
+TEST(DrawingPath, NonCompositedFromTheReleaseThatClearsWithoutItForThePlainX11Window) {
   const std::vector<PathCase> cases = {
       {"Debian 12's 2.50 leaves trails", {2, 50, 6}, OverlayWindowKind::x11_window,
        DrawingPath::composited},
@@ -35,7 +35,7 @@ TEST(DrawingPath, NonCompositedFromTheReleaseThatClearsWithoutItOnX11Only) {
       {"a later major release", {3, 0, 0}, OverlayWindowKind::x11_window,
        DrawingPath::non_composited},
       {"GNOME's taller X11 window", {2, 54, 3}, OverlayWindowKind::x11_window_past_bottom_edge,
-       DrawingPath::non_composited},
+       DrawingPath::composited},
       {"a Wayland layer surface", {2, 54, 3}, OverlayWindowKind::layer_surface,
        DrawingPath::composited},
   };
