@@ -126,21 +126,33 @@ function drawnPixels(shot, { x, y, width, height }) {
   return count;
 }
 
-// Pixels that changed between two screenshots a moment apart: blossoms
-// moving, where nothing else on the screen moves. The region is in the
-// screenshot's pixels.
-async function movingPixels(session, { x, y, width, height }) {
-  const first = await screenshot(session);
-  await sleep(600);
-  const second = await screenshot(session);
-  let count = 0;
+// Where two screenshots of a region differ: how many pixels, and the box
+// around them (to say what moved when nothing should have).
+function changedArea(first, second, { x, y, width, height }) {
+  const area = { count: 0, left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
   for (let row = y; row < y + height; row += 1) {
     for (let col = x; col < x + width; col += 1) {
       const i = (row * first.width + col) * 3;
-      if ([0, 1, 2].some((c) => Math.abs(first.rgb[i + c] - second.rgb[i + c]) > 40)) count += 1;
+      if ([0, 1, 2].some((c) => Math.abs(first.rgb[i + c] - second.rgb[i + c]) > 40)) {
+        area.count += 1;
+        area.left = Math.min(area.left, col);
+        area.top = Math.min(area.top, row);
+        area.right = Math.max(area.right, col);
+        area.bottom = Math.max(area.bottom, row);
+      }
     }
   }
-  return count;
+  return area;
+}
+
+// Pixels that changed between two screenshots a moment apart: blossoms
+// moving, where nothing else on the screen moves. The region is in the
+// screenshot's pixels.
+async function movingPixels(session, region) {
+  const first = await screenshot(session);
+  await sleep(600);
+  const second = await screenshot(session);
+  return changedArea(first, second, region).count;
 }
 
 const BELOW_TOP_BAR = { x: 0, y: 100, width: 1920, height: 900 };
@@ -158,5 +170,5 @@ async function xWindowRect(session, name) {
     width: field('Width'), height: field('Height') };
 }
 
-module.exports = { SESSIONS, SETTINGS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels,
+module.exports = { SESSIONS, SETTINGS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels, changedArea,
   overlayDrawsOver, xWindowRect };

@@ -14,7 +14,7 @@ const { leaveOverview, overviewActive, startClickWindow, screenshot, SUPER, PAGE
 const { run, sleep, waitFor } = require('../../e2e/processes');
 
 const { EXTENSION } = require('./extension-files');
-const { SESSIONS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels, overlayDrawsOver, xWindowRect } = require('./harness');
+const { SESSIONS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels, changedArea, overlayDrawsOver, xWindowRect } = require('./harness');
 
 // The menu's background under a point, between two rows.
 function menuGrey(shot, x, y) {
@@ -204,6 +204,8 @@ test('GNOME wayland without XDG_CURRENT_DESKTOP: recognised all the same, the ov
   });
 });
 
+const BELOW_NOTIFICATIONS = { x: 0, y: 300, width: 1920, height: 700 };
+
 // A Wayland desktop the program knows no click-through way for (here GNOME's
 // compositor, with neither the environment nor the session bus saying that
 // it is GNOME Shell): the overlay is never shown, the status item stays,
@@ -221,9 +223,20 @@ test('an unknown Wayland desktop: no overlay, no click caught, the status item a
     await pointer.click();
     await waitFor(() => native.presses() === 1, { timeout: 5000, what: 'the click on the native window' });
     await sleep(3000);
-    // Nothing falls over the window. (Not "nothing but the window's colour":
-    // the shell may put up a notification of its own there.)
-    assert.equal(await movingPixels(session, BELOW_TOP_BAR), 0, 'no blossoms falling');
+    // Nothing falls over the native window. Below the shell's notifications:
+    // with no status notifier watcher on its bus the program's status item
+    // is a tray icon window, and the shell may announce that window as
+    // ready in a banner under the top bar.
+    const first = await screenshot(session);
+    await sleep(600);
+    const second = await screenshot(session);
+    const moved = changedArea(first, second, BELOW_NOTIFICATIONS);
+    assert.equal(moved.count, 0, `no blossoms falling (what changed: ${JSON.stringify(moved)})`);
+    // And the page draws nothing, wherever it would be.
+    await app.countFrames();
+    const frames = await app.frameCount();
+    await sleep(1000);
+    assert.equal(await app.frameCount(), frames, 'no frame drawn');
     assert.equal(app.output().match(/overlay is not shown/g).length, 1);
     assert.ok(await app.findMenu(), 'the status item is still there');
   });
