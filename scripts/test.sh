@@ -79,7 +79,7 @@ suite "Debian package" env PETALUNE_WERROR=ON node --test --test-concurrency=1 t
 suite "Wayland session (sway)" node --test --test-concurrency=1 tests/desktops/sway/
 suite "Wayland session (KWin)" node --test --test-concurrency=1 tests/desktops/kwin/
 suite "KDE Plasma X11 session (kwin_x11)" node --test --test-concurrency=1 tests/desktops/kwin-x11/
-suite "GNOME sessions (Wayland, Xorg)" node --test --test-concurrency=1 tests/desktops/gnome/
+suite "GNOME sessions (Wayland, Xorg)" bash tests/desktops/gnome/run.sh tests/desktops/gnome/*.test.js
 
 # Other Debian releases, each in a root file system of its own
 # (tests/desktops/roots/root.sh): made once with mmdebstrap and the set-up
@@ -105,7 +105,7 @@ for release in "${releases[@]}"; do
   suite "$name: Wayland session (KWin)" in_root node --test --test-concurrency=1 tests/desktops/kwin/*.test.js
   suite "$name: KDE Plasma X11 session (kwin_x11)" in_root \
     node --test --test-concurrency=1 tests/desktops/kwin-x11/*.test.js
-  suite "$name: GNOME sessions" in_root node --test --test-concurrency=1 tests/desktops/gnome/*.test.js
+  suite "$name: GNOME sessions" in_root bash tests/desktops/gnome/run.sh tests/desktops/gnome/*.test.js
 done
 wait
 
