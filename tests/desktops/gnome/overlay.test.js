@@ -192,6 +192,29 @@ test('GNOME wayland without the extension: no overlay, no click caught, one line
   });
 });
 
+// The extension turned off while the program cannot answer (stopped, say):
+// the window it gives back must not catch clicks, though nobody hides it.
+test('GNOME wayland: the extension turned off leaves no window that catches clicks, even with the program stopped', async () => {
+  await withSession({ kind: 'wayland', extensions: [APPINDICATOR, EXTENSION] }, async ({ session, pointer, start }) => {
+    const native = await start.window({ title: 'native-clicks', how: 'maximized' });
+    const app = await start.petalune();
+    await overlayDrawsOver(session, BELOW_TOP_BAR);
+    const pid = await app.pid;
+    process.kill(pid, 'SIGSTOP');
+    try {
+      await userRun(session, 'gnome-extensions', ['disable', EXTENSION]);
+      await sleep(1000);
+      for (const [x, y, presses] of [[700, 500, 1], [1300, 700, 2]]) {
+        await pointer.move(x, y);
+        await pointer.click();
+        await waitFor(() => native.presses() === presses, { timeout: 5000, what: `the click at ${x},${y} on the native window` });
+      }
+    } finally {
+      process.kill(pid, 'SIGCONT');
+    }
+  });
+});
+
 // Started without the environment's word that this is GNOME (a service, a
 // cleaned-up terminal), the program asks the compositor and its session bus,
 // and the overlay shows as usual.

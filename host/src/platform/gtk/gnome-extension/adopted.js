@@ -30,12 +30,12 @@ class Adopted {
   }
 
   // windowGone: the window and its actor are being destroyed anyway.
+  // Otherwise (the extension is being disabled) the window stays unseen and
+  // out of picking: nothing would keep it from catching clicks any more,
+  // and the program takes it off the screen as soon as the extension's name
+  // leaves the bus. An overlay mapped again is a new actor.
   release(windowGone) {
     this.clone.destroy();
-    if (!windowGone) {
-      this.actor.disconnect(this._opacityId);
-      this.actor.opacity = 255;
-      Shell.util_set_hidden_from_pick(this.actor, false);
-    }
+    if (!windowGone) this.actor.disconnect(this._opacityId);
   }
 }
