@@ -21,6 +21,7 @@ bash scripts/setup.sh || exit 1
 # builds. Their output goes to a log each, shown when the roots are used.
 releases=(trixie forky)
 roots_log=$(mktemp -d "${TMPDIR:-/tmp}/petalune-roots-log.XXXXXX")
+trap 'rm -rf "$roots_log"' EXIT
 (
   for release in "${releases[@]}"; do
     nice -n 10 bash tests/desktops/roots/root.sh ensure "$release" >"$roots_log/$release.log" 2>&1
