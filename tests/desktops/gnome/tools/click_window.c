@@ -11,7 +11,9 @@
 static gboolean on_press(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   (void)widget;
   (void)data;
-  printf("press %.0f %.0f\n", event->x, event->y);
+  // GTK follows a second press at the same place within the double-click
+  // time with a synthesized double-press event: one click, not two.
+  if (event->type == GDK_BUTTON_PRESS) printf("press %.0f %.0f\n", event->x, event->y);
   return TRUE;
 }
 
