@@ -44,13 +44,13 @@ failed=()
 # that hangs is ended after SUITE_LIMIT seconds (20 minutes), so that one
 # stuck session cannot hold up every suite after it.
 suite() {
-  local name=$1 started=$SECONDS status=0
+  local name=$1 started=$SECONDS status=0 limit=${SUITE_LIMIT:-1200}
   shift
   echo "==== $name"
   # (A function of this script runs in a bash of its own, for timeout.)
   if declare -F "$1" >/dev/null; then set -- bash -c '"$@"' "$1" "$@"; fi
-  timeout --kill-after=30 "${SUITE_LIMIT:-1200}" "$@" || status=$?
-  [ "$status" -eq 124 ] && echo "---- $name: stopped after ${SUITE_LIMIT:-1200} s"
+  timeout --kill-after=30 "$limit" "$@" || status=$?
+  [ "$status" -eq 124 ] && echo "---- $name: stopped after $limit s"
   echo "---- $name: $((SECONDS - started)) s"
   [ "$status" -eq 0 ] || failed+=("$name")
   return "$status"

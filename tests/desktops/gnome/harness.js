@@ -148,12 +148,14 @@ function changedArea(first, second, { x, y, width, height }) {
 // Pixels that changed between two screenshots a moment apart: blossoms
 // moving, where nothing else on the screen moves. The region is in the
 // screenshot's pixels.
-async function movingPixels(session, region) {
+async function movingArea(session, region) {
   const first = await screenshot(session);
   await sleep(600);
   const second = await screenshot(session);
-  return changedArea(first, second, region).count;
+  return changedArea(first, second, region);
 }
+
+const movingPixels = async (session, region) => (await movingArea(session, region)).count;
 
 const BELOW_TOP_BAR = { x: 0, y: 100, width: 1920, height: 900 };
 
@@ -170,5 +172,5 @@ async function xWindowRect(session, name) {
     width: field('Width'), height: field('Height') };
 }
 
-module.exports = { SESSIONS, SETTINGS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels, changedArea,
+module.exports = { SESSIONS, SETTINGS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels, movingArea,
   overlayDrawsOver, xWindowRect };

@@ -14,7 +14,7 @@ const { leaveOverview, overviewActive, startClickWindow, screenshot, SUPER, PAGE
 const { run, sleep, waitFor } = require('../../e2e/processes');
 
 const { EXTENSION } = require('./extension-files');
-const { SESSIONS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels, changedArea, overlayDrawsOver, xWindowRect } = require('./harness');
+const { SESSIONS, BELOW_TOP_BAR, withSession, drawnPixels, movingPixels, movingArea, overlayDrawsOver, xWindowRect } = require('./harness');
 
 // The menu's background under a point, between two rows.
 function menuGrey(shot, x, y) {
@@ -250,10 +250,7 @@ test('an unknown Wayland desktop: no overlay, no click caught, the status item a
     // with no status notifier watcher on its bus the program's status item
     // is a tray icon window, and the shell may announce that window as
     // ready in a banner under the top bar.
-    const first = await screenshot(session);
-    await sleep(600);
-    const second = await screenshot(session);
-    const moved = changedArea(first, second, BELOW_NOTIFICATIONS);
+    const moved = await movingArea(session, BELOW_NOTIFICATIONS);
     assert.equal(moved.count, 0, `no blossoms falling (what changed: ${JSON.stringify(moved)})`);
     // And the page draws nothing, wherever it would be.
     await app.countFrames();
